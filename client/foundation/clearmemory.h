@@ -1,0 +1,4 @@
+#pragma once
+
+// Gives the heap the process no longer uses back to the system and lets pending events run.
+void ClearMemory();

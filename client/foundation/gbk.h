@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Code page 936 at the program's edges: link payloads, sysconfig.ini, exported text.
+namespace Gbk {
+
+QByteArray encode(QStringView text);
+QString decode(QByteArrayView bytes);
+
+} // namespace Gbk

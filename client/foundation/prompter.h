@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+enum class PromptIcon { None, Information, Warning, Error, Question };
+enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class PromptAnswer { Ok, Cancel, Yes, No };
+
+// Every message box, question, input box and file dialog of the program goes through here.
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+
+    virtual PromptAnswer messageBox(const QString& text, const QString& caption, PromptIcon icon,
+                                    PromptButtons buttons) = 0;
+    // nullopt when the user cancels.
+    virtual std::optional<QString> inputBox(const QString& caption, const QString& prompt,
+                                            const QString& initial) = 0;
+    // Empty when the user cancels.
+    virtual QString openFileName(const QString& caption, const QString& directory,
+                                 const QString& filter) = 0;
+    virtual QString saveFileName(const QString& caption, const QString& directory,
+                                 const QString& filter) = 0;
+
+    void information(const QString& text, const QString& caption = QStringLiteral("提示"))
+    {
+        messageBox(text, caption, PromptIcon::Information, PromptButtons::Ok);
+    }
+    void error(const QString& text, const QString& caption = QStringLiteral("错误"))
+    {
+        messageBox(text, caption, PromptIcon::Error, PromptButtons::Ok);
+    }
+    bool question(const QString& text, const QString& caption = QStringLiteral("提示"))
+    {
+        return messageBox(text, caption, PromptIcon::Question, PromptButtons::YesNo) == PromptAnswer::Yes;
+    }
+};

@@ -1,0 +1,85 @@
+#include "qtprompter.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+
+QMessageBox::Icon toQt(PromptIcon icon)
+{
+    switch (icon) {
+    case PromptIcon::Information:
+        return QMessageBox::Information;
+    case PromptIcon::Warning:
+        return QMessageBox::Warning;
+    case PromptIcon::Error:
+        return QMessageBox::Critical;
+    case PromptIcon::Question:
+        return QMessageBox::Question;
+    case PromptIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons toQt(PromptButtons buttons)
+{
+    switch (buttons) {
+    case PromptButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case PromptButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case PromptButtons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case PromptButtons::Ok:
+        break;
+    }
+    return QMessageBox::Ok;
+}
+
+PromptAnswer fromQt(int button)
+{
+    switch (button) {
+    case QMessageBox::Yes:
+        return PromptAnswer::Yes;
+    case QMessageBox::No:
+        return PromptAnswer::No;
+    case QMessageBox::Cancel:
+        return PromptAnswer::Cancel;
+    default:
+        return PromptAnswer::Ok;
+    }
+}
+
+} // namespace
+
+QtPrompter::QtPrompter(QWidget* parent)
+    : m_parent(parent)
+{
+}
+
+PromptAnswer QtPrompter::messageBox(const QString& text, const QString& caption, PromptIcon icon,
+                                    PromptButtons buttons)
+{
+    QMessageBox box(toQt(icon), caption, text, toQt(buttons), m_parent);
+    return fromQt(box.exec());
+}
+
+std::optional<QString> QtPrompter::inputBox(const QString& caption, const QString& prompt,
+                                            const QString& initial)
+{
+    bool accepted = false;
+    const QString text = QInputDialog::getText(m_parent, caption, prompt, QLineEdit::Normal, initial, &accepted);
+    return accepted ? std::optional<QString>(text) : std::nullopt;
+}
+
+QString QtPrompter::openFileName(const QString& caption, const QString& directory, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(m_parent, caption, directory, filter);
+}
+
+QString QtPrompter::saveFileName(const QString& caption, const QString& directory, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(m_parent, caption, directory, filter);
+}

@@ -1,0 +1,34 @@
+# Warnings every target of ours builds with; a warning is a fault to mend, not noise.
+function(orva_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor)
+    target_compile_definitions(${target} PRIVATE
+        QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+endfunction()
+
+# Qt's core headers are the bulk of every translation unit; precompile them per target.
+function(orva_pch target)
+    target_precompile_headers(${target} PRIVATE
+        <QtCore/QDateTime> <QtCore/QHash> <QtCore/QList> <QtCore/QObject> <QtCore/QString>
+        <QtCore/QStringList> <memory> <optional> <vector>)
+endfunction()
+
+# orva_library(name SOURCES ... LIBS ...): one subsystem library with the common precompiled header.
+function(orva_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+    orva_warnings(${name})
+    orva_pch(${name})
+endfunction()
+
+# orva_test(name SOURCES ... LIBS ...): a GoogleTest program registered with CTest.
+function(orva_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} orva_testsupport GTest::gtest GTest::gmock)
+    orva_warnings(${name})
+    orva_pch(${name})
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

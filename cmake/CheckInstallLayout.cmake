@@ -1,0 +1,24 @@
+# Installs the build into a fresh folder and checks that it holds the program directory.
+# Called as: cmake -DBUILD_DIR=... -DPREFIX=... -P CheckInstallLayout.cmake
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+                RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed: ${result}")
+endif()
+
+set(expected
+    monitor_client ORVA_AutoUpdater sysconfig.ini ORVA_AutoUpdater.ini sound/warn.wav
+    Layout data skins NEW_MAP/MapPages GetGpsData)
+foreach(entry IN LISTS expected)
+    if(NOT EXISTS "${PREFIX}/${entry}")
+        message(FATAL_ERROR "missing from the program directory: ${entry}")
+    endif()
+endforeach()
+
+file(STRINGS "${PREFIX}/sysconfig.ini" lines)
+set(wanted "[SYS_Version]" "V1=6" "V2=8" "V3=6")
+if(NOT lines STREQUAL wanted)
+    message(FATAL_ERROR "sysconfig.ini holds '${lines}' instead of '${wanted}'")
+endif()
+file(REMOVE_RECURSE "${PREFIX}")

@@ -1,45 +1,78 @@
 #include "datetimetext.h"
 
+#include "commatext.h"
+
 namespace DateTimeText {
 
-QString formatDate(const QDate& date)
+namespace {
+
+// Reads "n<sep>n<sep>n", the first number of firstDigits digits and the others of one or two;
+// false when the text has another shape.
+template <typename Char>
+bool readTriple(const Char* text, qsizetype size, char separator, int firstDigits, int (&parts)[3])
 {
-    return date.toString(DateFormat);
+    qsizetype pos = 0;
+    for (int part = 0; part < 3; ++part) {
+        const int minDigits = part == 0 ? firstDigits : 1;
+        const int maxDigits = part == 0 ? qMax(firstDigits, 2) : 2;
+        int value = 0;
+        int digits = 0;
+        while (pos < size && digits < maxDigits && CommaTextCode(text[pos]) >= '0' && CommaTextCode(text[pos]) <= '9') {
+            value = value * 10 + int(CommaTextCode(text[pos]) - '0');
+            ++digits;
+            ++pos;
+        }
+        if (digits < minDigits) {
+            return false;
+        }
+        parts[part] = value;
+        if (part < 2) {
+            if (pos >= size || CommaTextCode(text[pos]) != unsigned(separator)) {
+                return false;
+            }
+            ++pos;
+        }
+    }
+    return pos == size;
 }
 
-QString formatTime(const QTime& time)
+template <typename Char>
+QDateTime combineParts(const Char* date, qsizetype dateSize, const Char* time, qsizetype timeSize)
 {
-    return time.toString(TimeFormat);
+    int day[3];
+    int clock[3];
+    if (!readTriple(date, dateSize, '-', 4, day) || !readTriple(time, timeSize, ':', 1, clock)) {
+        return {};
+    }
+    const QDate d(day[0], day[1], day[2]);
+    const QTime t(clock[0], clock[1], clock[2]);
+    if (!d.isValid() || !t.isValid()) {
+        return {};
+    }
+    return QDateTime(d, t);
 }
+
+} // namespace
 
 QString formatDateTime(const QDateTime& dateTime)
 {
     return dateTime.toString(DateTimeFormat);
 }
 
-QDate parseDate(QStringView text)
+QDateTime combine(QStringView date, QStringView time)
 {
-    return QDate::fromString(text.trimmed().toString(), DateFormat);
+    return combineParts(date.data(), date.size(), time.data(), time.size());
 }
 
-QTime parseTime(QStringView text)
+QDateTime combine(QByteArrayView date, QByteArrayView time)
 {
-    return QTime::fromString(text.trimmed().toString(), TimeFormat);
+    return combineParts(date.data(), date.size(), time.data(), time.size());
 }
 
 QDateTime parseDateTime(QStringView text)
 {
-    return QDateTime::fromString(text.trimmed().toString(), DateTimeFormat);
-}
-
-QDateTime combine(QStringView date, QStringView time)
-{
-    const QDate d = parseDate(date);
-    const QTime t = parseTime(time);
-    if (!d.isValid() || !t.isValid()) {
-        return {};
-    }
-    return QDateTime(d, t);
+    const qsizetype blank = text.indexOf(u' ');
+    return blank < 0 ? QDateTime() : combine(text.left(blank), text.mid(blank + 1));
 }
 
 } // namespace DateTimeText

@@ -83,8 +83,13 @@ TEST(DateTimeText, FormatsAndParsesWithoutLocale)
     EXPECT_EQ(DateTimeText::formatDateTime(moment), u"2026-03-04 05:06:07"_qs);
     EXPECT_EQ(DateTimeText::parseDateTime(u"2026-03-04 05:06:07"_qs), moment);
     EXPECT_EQ(DateTimeText::combine(u"2026-03-04"_qs, u"05:06:07"_qs), moment);
-    EXPECT_FALSE(DateTimeText::combine(u"2026-13-04"_qs, u"05:06:07"_qs).isValid());
-    EXPECT_FALSE(DateTimeText::combine(u"2026-03-04"_qs, u"5h"_qs).isValid());
+    EXPECT_EQ(DateTimeText::combine(QByteArrayView("2026-3-4"), QByteArrayView("5:6:7")), moment);
+    for (const auto& [date, time] : std::initializer_list<std::pair<QString, QString>>{
+             {u"2026-13-04"_qs, u"05:06:07"_qs}, {u"2026-02-30"_qs, u"05:06:07"_qs}, {u"26-03-04"_qs, u"05:06:07"_qs},
+             {u"2026-03-04"_qs, u"5h"_qs}, {u"2026-03-04"_qs, u"24:00:00"_qs}, {u"2026-03-04"_qs, u"05:06"_qs},
+             {u"2026/03/04"_qs, u"05:06:07"_qs}, {u"2026-03-004"_qs, u"05:06:07"_qs}, {QString(), QString()}}) {
+        EXPECT_FALSE(DateTimeText::combine(date, time).isValid()) << date.toStdString() << ' ' << time.toStdString();
+    }
 }
 
 } // namespace

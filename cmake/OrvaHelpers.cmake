@@ -29,6 +29,7 @@ function(orva_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} orva_testsupport GTest::gtest GTest::gmock)
     orva_warnings(${name})
     orva_pch(${name})
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> "${PROJECT_SOURCE_DIR}/tests/support/qtprinters.h")
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

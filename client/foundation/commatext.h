@@ -21,6 +21,11 @@ inline unsigned CommaTextCode(QChar c)
     return c.unicode();
 }
 
+inline unsigned CommaTextCode(char16_t c)
+{
+    return c;
+}
+
 inline unsigned CommaTextCode(char c)
 {
     return static_cast<unsigned char>(c);

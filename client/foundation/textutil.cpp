@@ -6,6 +6,40 @@
 
 namespace {
 
+template <typename Integer, typename Char>
+std::optional<Integer> parseDecimal(const Char* text, qsizetype size)
+{
+    qsizetype pos = 0;
+    bool negative = false;
+    if (pos < size && (CommaTextCode(text[pos]) == '+' || CommaTextCode(text[pos]) == '-')) {
+        negative = CommaTextCode(text[pos]) == '-';
+        ++pos;
+    }
+    if (pos == size) {
+        return std::nullopt;
+    }
+    // Accumulated as a negative number, which reaches the type's minimum without overflow.
+    Integer value = 0;
+    for (; pos < size; ++pos) {
+        const unsigned c = CommaTextCode(text[pos]);
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        const Integer digit = Integer(c - '0');
+        if (value < (std::numeric_limits<Integer>::min() + digit) / 10) {
+            return std::nullopt;
+        }
+        value = value * 10 - digit;
+    }
+    if (!negative) {
+        if (value == std::numeric_limits<Integer>::min()) {
+            return std::nullopt;
+        }
+        value = -value;
+    }
+    return value;
+}
+
 bool isTrimmed(QChar c)
 {
     return c.unicode() <= 32;
@@ -28,34 +62,25 @@ QString TrimText(QStringView text)
 
 std::optional<int> ParseInteger(QStringView text)
 {
-    qsizetype pos = 0;
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == u'+' || text[pos] == u'-')) {
-        negative = text[pos] == u'-';
-        ++pos;
-    }
-    if (pos == text.size()) {
-        return std::nullopt;
-    }
-    qint64 value = 0;
-    for (; pos < text.size(); ++pos) {
-        const char16_t c = text[pos].unicode();
-        if (c < u'0' || c > u'9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - u'0');
-        if (value > qint64(std::numeric_limits<int>::max()) + 1) {
-            return std::nullopt;
-        }
-    }
-    value = negative ? -value : value;
-    if (value > std::numeric_limits<int>::max()) {
-        return std::nullopt;
-    }
-    return int(value);
+    return parseDecimal<int>(text.data(), text.size());
+}
+
+std::optional<int> ParseInteger(QByteArrayView text)
+{
+    return parseDecimal<int>(text.data(), text.size());
+}
+
+std::optional<qint64> ParseInteger64(QByteArrayView text)
+{
+    return parseDecimal<qint64>(text.data(), text.size());
 }
 
 int ParseIntegerOr(QStringView text, int fallback)
+{
+    return ParseInteger(text).value_or(fallback);
+}
+
+int ParseIntegerOr(QByteArrayView text, int fallback)
 {
     return ParseInteger(text).value_or(fallback);
 }

@@ -1,0 +1,15 @@
+#include "commafields.h"
+
+#include "commatext.h"
+
+CommaFields::CommaFields(QByteArrayView text)
+{
+    ForEachCommaField(text.data(), text.size(), [this](const char* field, qsizetype size, bool doubledQuotes) {
+        if (!doubledQuotes) {
+            m_fields.append(QByteArrayView(field, size));
+            return;
+        }
+        m_unquoted.push_back(QByteArray(field, size).replace("\"\"", "\""));
+        m_fields.append(QByteArrayView(m_unquoted.back()));
+    });
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// Sends one line to the GPS server: the sequence number, or -1 with nothing sent when the link
+// is closed.
+class LinkSender {
+public:
+    virtual ~LinkSender() = default;
+    virtual int SendData(int mainType, int subType, const QString& p1, const QString& p2) = 0;
+};

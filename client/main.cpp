@@ -1,4 +1,5 @@
 #include "clock.h"
+#include "localtimezone.h"
 #include "qtprompter.h"
 #include "runlog.h"
 #include "runlogview.h"
@@ -10,6 +11,7 @@
 
 int main(int argc, char* argv[])
 {
+    PinLocalTimeZone();
     QApplication app(argc, argv);
     const QString caption = QStringLiteral("[Tavriko]-GPS车辆监控系统-极速版 V6.8.6");
     QApplication::setApplicationName(caption);

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstring>
+
 // The classic comma-text rule shared by the link's line bodies and payloads and by the
 // comma lists of the configuration file:
 // - characters 1..32 before a field are skipped;
@@ -31,33 +33,54 @@ inline unsigned CommaTextCode(char c)
     return static_cast<unsigned char>(c);
 }
 
+namespace CommaTextDetail {
+
+inline bool isBlank(unsigned code)
+{
+    return code >= 1 && code <= 32;
+}
+
+// Characters 0..32 and the comma end an unquoted field.
+inline bool endsField(unsigned code)
+{
+    return code <= 32 || code == ',';
+}
+
+template <typename Char>
+qsizetype lengthBeforeNul(const Char* text, qsizetype size)
+{
+    if constexpr (sizeof(Char) == 1) {
+        const void* nul = std::memchr(text, 0, size_t(size));
+        return nul == nullptr ? size : static_cast<const Char*>(nul) - text;
+    } else {
+        const qsizetype nul = QStringView(text, size).indexOf(QChar(0));
+        return nul < 0 ? size : nul;
+    }
+}
+
+} // namespace CommaTextDetail
+
 template <typename Char, typename Sink>
 void ForEachCommaField(const Char* text, qsizetype size, Sink&& sink)
 {
-    auto code = [](Char c) { return CommaTextCode(c); };
-    auto blank = [&](Char c) { return code(c) >= 1 && code(c) <= 32; };
-    for (qsizetype i = 0; i < size; ++i) {
-        if (code(text[i]) == 0) {
-            size = i;
-            break;
-        }
-    }
+    using namespace CommaTextDetail;
+    size = lengthBeforeNul(text, size);
     qsizetype pos = 0;
     auto skipBlanks = [&] {
-        while (pos < size && blank(text[pos])) {
+        while (pos < size && isBlank(CommaTextCode(text[pos]))) {
             ++pos;
         }
     };
     skipBlanks();
     while (pos < size) {
-        if (code(text[pos]) == '"') {
+        if (CommaTextCode(text[pos]) == '"') {
             const qsizetype start = ++pos;
             bool doubled = false;
             qsizetype end = size;
             while (pos < size) {
-                if (code(text[pos]) != '"') {
+                if (CommaTextCode(text[pos]) != '"') {
                     ++pos;
-                } else if (pos + 1 < size && code(text[pos + 1]) == '"') {
+                } else if (pos + 1 < size && CommaTextCode(text[pos + 1]) == '"') {
                     doubled = true;
                     pos += 2;
                 } else {
@@ -68,13 +91,13 @@ void ForEachCommaField(const Char* text, qsizetype size, Sink&& sink)
             sink(text + start, end - start, doubled);
         } else {
             const qsizetype start = pos;
-            while (pos < size && !blank(text[pos]) && code(text[pos]) != ',') {
+            while (pos < size && !endsField(CommaTextCode(text[pos]))) {
                 ++pos;
             }
             sink(text + start, pos - start, false);
         }
         skipBlanks();
-        if (pos < size && code(text[pos]) == ',') {
+        if (pos < size && CommaTextCode(text[pos]) == ',') {
             ++pos;
             if (pos == size) {
                 sink(text + pos, qsizetype(0), false);

@@ -36,6 +36,24 @@ bool readTriple(const Char* text, qsizetype size, char separator, int firstDigit
     return pos == size;
 }
 
+// Behind a local QDateTime the C library works out the zone's offset each time, which costs
+// more than decoding the rest of a position report. The offset is looked up once per half hour
+// of wall time (zones change their offset on the hour or half hour) and the result carries it.
+QDateTime localDateTime(const QDate& date, const QTime& time)
+{
+    struct HalfHour {
+        QDate date;
+        int index = -1;
+        int offsetFromUtc = 0;
+    };
+    thread_local HalfHour cached;
+    const int index = time.hour() * 2 + time.minute() / 30;
+    if (cached.date != date || cached.index != index) {
+        cached = {date, index, QDateTime(date, time).offsetFromUtc()};
+    }
+    return QDateTime(date, time, Qt::OffsetFromUTC, cached.offsetFromUtc);
+}
+
 template <typename Char>
 QDateTime combineParts(const Char* date, qsizetype dateSize, const Char* time, qsizetype timeSize)
 {
@@ -49,7 +67,7 @@ QDateTime combineParts(const Char* date, qsizetype dateSize, const Char* time, q
     if (!d.isValid() || !t.isValid()) {
         return {};
     }
-    return QDateTime(d, t);
+    return localDateTime(d, t);
 }
 
 } // namespace

@@ -28,21 +28,28 @@ QByteArray encode(QByteArrayView bytes)
 
 bool decode(QByteArrayView text, QByteArray& output)
 {
+    output.resize(decodedSizeBound(text.size()));
+    const qsizetype size = decode(text, output.data());
+    output.resize(qMax<qsizetype>(size, 0));
+    return size >= 0;
+}
+
+qsizetype decode(QByteArrayView text, char* output)
+{
     qsizetype size = text.size();
     if (size % 4 == 0 && size > 0 && text[size - 1] == '=') {
         size -= text[size - 2] == '=' ? 2 : 1;
     }
     if (size % 4 == 1) {
-        return false;
+        return -1;
     }
-    output.resize(size / 4 * 3 + (size % 4 == 0 ? 0 : size % 4 - 1));
-    char* out = output.data();
+    char* out = output;
     quint32 bits = 0;
     int count = 0;
     for (qsizetype i = 0; i < size; ++i) {
         const qint8 sextet = Sextets[static_cast<unsigned char>(text[i])];
         if (sextet < 0) {
-            return false;
+            return -1;
         }
         bits = (bits << 6) | quint32(sextet);
         if (++count == 4) {
@@ -59,7 +66,7 @@ bool decode(QByteArrayView text, QByteArray& output)
     } else if (count == 2) {
         *out++ = char(bits >> 4);
     }
-    return true;
+    return out - output;
 }
 
 } // namespace Base64

@@ -9,7 +9,7 @@ CommaFields::CommaFields(QByteArrayView text)
             m_fields.append(QByteArrayView(field, size));
             return;
         }
-        m_unquoted.push_back(QByteArray(field, size).replace("\"\"", "\""));
-        m_fields.append(QByteArrayView(m_unquoted.back()));
+        m_unquoted.append(QByteArray(field, size).replace("\"\"", "\""));
+        m_fields.append(QByteArrayView(m_unquoted.constLast()));
     });
 }

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QVarLengthArray>
-
-#include <deque>
 
 // The fields of a line body or decoded payload, split by the comma-text rule as views of the
 // bytes; only quoted fields with doubled quotes get storage of their own. A field beyond the
@@ -22,5 +21,6 @@ public:
 
 private:
     QVarLengthArray<QByteArrayView, 16> m_fields;
-    std::deque<QByteArray> m_unquoted;
+    // Moving a QByteArray keeps its bytes where they are, so the views stay valid.
+    QList<QByteArray> m_unquoted;
 };

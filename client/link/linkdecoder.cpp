@@ -10,8 +10,10 @@
 #include "textutil.h"
 
 #include <QScopeGuard>
+#include <QVarLengthArray>
 
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <stdexcept>
 
@@ -38,6 +40,25 @@ double decimal(QByteArrayView field)
 qint64 integer64(QByteArrayView field)
 {
     return ParseInteger64(field).value_or(-1);
+}
+
+// The position of marker in text at or after from, or -1; markers are short, so the search
+// runs on memchr for their first byte.
+qsizetype findMarker(QByteArrayView text, QByteArrayView marker, qsizetype from = 0)
+{
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    for (const char* at = begin + from; at < end;) {
+        const auto* first = static_cast<const char*>(std::memchr(at, marker.front(), size_t(end - at)));
+        if (first == nullptr || end - first < marker.size()) {
+            return -1;
+        }
+        if (QByteArrayView(first, marker.size()) == marker) {
+            return first - begin;
+        }
+        at = first + 1;
+    }
+    return -1;
 }
 
 enum class BusinessKind { Silent, Position, Operation, OperationBase64Scribe, OtherOperation };
@@ -95,7 +116,7 @@ void LinkDecoder::frame(QByteArrayView chunk)
     while (pending().startsWith(LinkEndMarker)) {
         consume(LinkEndMarker.size());
     }
-    qsizetype start = pending().indexOf(LinkStartMarker);
+    qsizetype start = findMarker(pending(), LinkStartMarker);
     if (start < 0) {
         const qsizetype keep = partialMarker();
         otherData(pending().chopped(keep));
@@ -109,7 +130,7 @@ void LinkDecoder::frame(QByteArrayView chunk)
         const QByteArrayView body = pending().sliced(LinkStartMarker.size(), end - LinkStartMarker.size());
         consume(end + LinkEndMarker.size());
         DispatchLine(body);
-        start = pending().indexOf(LinkStartMarker);
+        start = findMarker(pending(), LinkStartMarker);
         if (start < 0) {
             keepOnly(partialMarker());
             return;
@@ -140,7 +161,7 @@ qsizetype LinkDecoder::findEnd()
 {
     const QByteArrayView line = pending();
     const qsizetype from = qMax(LinkStartMarker.size(), m_scanned - (LinkEndMarker.size() - 1));
-    const qsizetype end = line.indexOf(LinkEndMarker, from);
+    const qsizetype end = findMarker(line, LinkEndMarker, from);
     m_scanned = end < 0 ? line.size() : end;
     return end;
 }
@@ -177,10 +198,12 @@ void LinkDecoder::DispatchLine(QByteArrayView body)
     const CommaFields line(body);
     const int mainType = ParseIntegerOr(line[1], -1);
     const int subType = ParseIntegerOr(line[2], -1);
-    QByteArray payloadText;
-    if (!Base64::decode(line[3], payloadText)) {
+    QVarLengthArray<char, 512> decoded(Base64::decodedSizeBound(line[3].size()));
+    const qsizetype decodedSize = Base64::decode(line[3], decoded.data());
+    if (decodedSize < 0) {
         return;
     }
+    const QByteArrayView payloadText(decoded.data(), decodedSize);
     if (DebugEcho && events.OnRecvOtherData) {
         events.OnRecvOtherData(QStringLiteral("调试数据：") + text(payloadText));
     }

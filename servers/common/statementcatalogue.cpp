@@ -1,0 +1,483 @@
+#include "statementcatalogue.h"
+
+#include "datetimetext.h"
+#include "passwords.h"
+#include "sessionstore.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int Refused = 400;
+constexpr int Unauthorized = 401;
+// Work tables one session may hold at once.
+constexpr qsizetype MaxWorkTables = 16;
+constexpr qsizetype InListChunk = 500;
+
+const QStringList VehicleColumnsFirst = {
+    QStringLiteral("Mobile_VehicleName"), QStringLiteral("Mobile_VehicleType"), QStringLiteral("Mobile_VehicleColor"),
+    QStringLiteral("Mobile_Child_Id"), QStringLiteral("Mobile_VehicleEngine"), QStringLiteral("Mobile_VehicleUnderpan"),
+    QStringLiteral("Mobile_Driver"), QStringLiteral("Mobile_License"), QStringLiteral("Mobile_IdentityCard"),
+    QStringLiteral("Mobile_Tel1"), QStringLiteral("Mobile_Tel2"), QStringLiteral("Mobile_Tel3"),
+    QStringLiteral("Mobile_Sensor_H1_H"), QStringLiteral("Mobile_Sensor_H1_L"), QStringLiteral("Mobile_Sensor_H2_H"),
+    QStringLiteral("Mobile_Sensor_H2_L"), QStringLiteral("Mobile_Sensor_L1_H"), QStringLiteral("Mobile_Sensor_L1_L"),
+    QStringLiteral("Mobile_Sensor_L2_H"), QStringLiteral("Mobile_Sensor_L2_L"), QStringLiteral("Mobile_Memo"),
+    QStringLiteral("Mobile_OwnerPWD"), QStringLiteral("LinkMan1"), QStringLiteral("LinkMan2"), QStringLiteral("LinkMan3"),
+    QStringLiteral("gpsazry"), QStringLiteral("gpsazdd"), QStringLiteral("ywslr"), QStringLiteral("sjlry"),
+    QStringLiteral("gpscsry"), QStringLiteral("fwfje"), QStringLiteral("sffs"), QStringLiteral("csrq"),
+    QStringLiteral("csdd"), QStringLiteral("clpp"), QStringLiteral("yhxx"), QStringLiteral("gcrq"),
+    QStringLiteral("LinkAddress"), QStringLiteral("UserMemo"),
+};
+
+const QStringList VehicleColumnsSecond = {
+    QStringLiteral("Mobile_SimType"), QStringLiteral("Mobile_UnitTypeName"), QStringLiteral("NetParameter"),
+    QStringLiteral("SMSCenter1"), QStringLiteral("SMSCenter2"), QStringLiteral("DB44_EnterpriseCode"),
+    QStringLiteral("DB44_MDT_Type"), QStringLiteral("DB44_CompanyCode"), QStringLiteral("DB44_VehicleRegistrationColor"),
+    QStringLiteral("DB44_VehicleRegistration_Type"), QStringLiteral("DB44_VehicleType"),
+    QStringLiteral("DB44_VehicleUseType"), QStringLiteral("DB44_VehicleGroupCode"),
+    QStringLiteral("DB44_VehicleGroupName"), QStringLiteral("DB44_VehicleGroupCYZGZ"),
+};
+
+QString assignments(const QStringList& columns, const QString& hole)
+{
+    QStringList parts;
+    for (const QString& column : columns) {
+        parts << column + u'=' + hole;
+    }
+    return parts.join(u',');
+}
+
+const QString OnlineTableShape = QStringLiteral(
+    " (recno int IDENTITY (1, 1) NOT NULL ,carid int null ,gpstime datetime null,recvtime datetime null,Mileages float null) ");
+
+QString copySql(const QString& source)
+{
+    return QStringLiteral("insert into ONLINE_#{n}#(carid,gpstime,recvtime,Mileages) select  MobileID,GpsTime,Recvtime,"
+                          "Mileages from %1 where MobileID in (select carid from ONLINECARID_#{n}#) and ( Recvtime>={q} "
+                          "and Recvtime<={q})  ")
+        .arg(source);
+}
+
+const QList<ResultColumn> OnlineColumns = {
+    {QStringLiteral("recno"), ColumnType::Integer},
+    {QStringLiteral("carid"), ColumnType::Integer},
+    {QStringLiteral("gpstime"), ColumnType::DateTime},
+    {QStringLiteral("recvtime"), ColumnType::DateTime},
+    {QStringLiteral("Mileages"), ColumnType::Real},
+};
+
+StatementResult rowsOf(ResultSet rows)
+{
+    StatementResult result;
+    result.rows = std::move(rows);
+    return result;
+}
+
+StatementResult affected(qint64 count)
+{
+    StatementResult result;
+    result.rowsAffected = count;
+    return result;
+}
+
+ResultSet noRows(const TableDef& table)
+{
+    ResultSet rows;
+    rows.columns = ResultColumns(table);
+    return rows;
+}
+
+// The stored hash never leaves the server.
+void hidePasswords(ResultSet& rows)
+{
+    const qsizetype column = rows.indexOf(u"User_Pwd");
+    for (QVariantList& row : rows.rows) {
+        row[column] = QString();
+    }
+}
+
+QString onlineName(const QString& key)
+{
+    return QStringLiteral("ONLINE_#%1#").arg(key);
+}
+
+QString carIdName(const QString& key)
+{
+    return QStringLiteral("ONLINECARID_#%1#").arg(key);
+}
+
+} // namespace
+
+const QString StatementCatalogue::NotAllowed = QStringLiteral("statement not allowed");
+
+StatementError::StatementError(int status, const QString& message)
+    : std::runtime_error(message.toStdString())
+    , m_status(status)
+{
+}
+
+QList<StatementCatalogue::Entry> StatementCatalogue::entries()
+{
+    using M = StatementMode;
+    using C = StatementCatalogue;
+    const QString logon = QStringLiteral("DSP_logon");
+    const QString carinfo = QStringLiteral("DSP_carinfo");
+    const QString other = QStringLiteral("DSP_Other1");
+    const QString updateCarinfo = QStringLiteral("DSP_update_carinfo");
+    auto p = [](const QString& text) { return StatementPattern(text); };
+    return {
+        {u"S1"_qs, logon, M::Open, false, p(u"select * from UserInfo where User_Name={q} and User_Pwd={q}"_qs), &C::signIn},
+        {u"S2"_qs, logon, M::Open, true, p(u"SELECT * FROM UserInfo WHERE User_Name={q}"_qs), &C::ownUser},
+        {u"S3"_qs, logon, M::Open, true,
+         p(u"SELECT Count(*) AS CarInfoCount FROM Mobile_Info WHERE Mobile_Consumer_ID={q}"_qs), &C::vehicleCount},
+        {u"S4"_qs, carinfo, M::Open, true,
+         p(u"SELECT * FROM Mobile_Info WHERE Mobile_Consumer_ID={q} order by Mobile_VehicleName,Mobile_VehicleRegistration"_qs),
+         &C::customerVehicles},
+        {u"S5"_qs, carinfo, M::Open, true, p(u"SELECT * FROM Mobile_Info WHERE ID={n}"_qs), &C::vehicle},
+        {u"S6"_qs, u"DSP_ConsumerInfo"_qs, M::Open, true, p(u"SELECT * FROM Consumer_Info WHERE Consumer_ID={n}"_qs),
+         &C::customer},
+        {u"S7"_qs, u"DSP_cmdtype"_qs, M::Open, true, p(u"SELECT * FROM OrderCheck_Info ORDER BY OrderCheck_OrderID"_qs),
+         &C::commandCatalogue},
+        {u"S8"_qs, u"DSP_cmdtype"_qs, M::Open, true, p(u"SELECT * FROM UserPurview WHERE User_Name={q}"_qs), &C::userRights},
+        {u"S9"_qs, u"DSP_cmdtype1"_qs, M::Open, true,
+         p(u"SELECT * FROM OrderCheck_Info WHERE OrderCheck_MobileType={n} ORDER BY OrderCheck_ID"_qs), &C::modelCommands},
+        {u"S10"_qs, other, M::Open, true, p(u"select * from T_system_config where sys_type={q} and sys_name={q}"_qs),
+         &C::systemConfig},
+        {u"S11"_qs, u"DSP_Updateinfo"_qs, M::Open, false,
+         p(u"SELECT * FROM T_system_version_control WHERE Ver1={q} AND Ver2={q} and Ver3={q} "_qs), &C::currentVersion},
+        {u"S13"_qs, u"DSP_ModifyPwd"_qs, M::Execute, true, p(u"UPDATE UserInfo SET User_Pwd={q} WHERE User_Name={q}"_qs),
+         &C::changePassword},
+        {u"S14"_qs, other, M::Execute, true, p(u"drop table ONLINE_#{n}#"_qs), &C::dropOnlineTable},
+        {u"S14"_qs, other, M::Execute, true, p(u"drop table ONLINECARID_#{n}#"_qs), &C::dropCarIdTable},
+        {u"S14"_qs, other, M::Execute, true, p(u"create TABLE ONLINE_#{n}#"_qs + OnlineTableShape), &C::createOnlineTable},
+        {u"S14"_qs, other, M::Execute, true, p(u"create table ONLINECARID_#{n}#(carid int NULL)"_qs), &C::createCarIdTable},
+        {u"S14"_qs, other, M::Execute, true, p(u"insert into ONLINECARID_#{n}#(carid) values({n})"_qs), &C::insertCarId},
+        {u"S14"_qs, other, M::Execute, true, p(copySql(u"EveryDayLastGpsLog"_qs)), &C::copyDailyLast},
+        {u"S14"_qs, other, M::Execute, true, p(copySql(u"LastGpsLog"_qs)), &C::copyCurrentLast},
+        {u"S14"_qs, other, M::Open, true, p(u"select * from ONLINE_#{n}# order by carid,recvtime"_qs), &C::readOnlineTable},
+        {u"L1"_qs, updateCarinfo, M::Execute, true,
+         p(u"UPDATE Update_Mobile_Info SET "_qs + assignments(VehicleColumnsFirst, u"{q}"_qs)
+           + u" WHERE ID={n};UPDATE Update_Mobile_Info SET "_qs + assignments(VehicleColumnsSecond, u"{q}"_qs)
+           + u",Mobile_EditTag=1 WHERE ID={n}"_qs),
+         &C::updateVehicle},
+        {u"L2"_qs, updateCarinfo, M::Execute, true, p(u"UPDATE CarInfoList SET UserMemo={q} WHERE Car_ID={n} "_qs),
+         &C::updateOwnerMessage},
+    };
+}
+
+StatementCatalogue::StatementCatalogue(Storage& storage, SessionStore& sessions)
+    : m_storage(storage)
+    , m_sessions(sessions)
+    , m_entries(entries())
+{
+}
+
+StatementResult StatementCatalogue::run(QStringView provider, StatementMode mode, const QString& sql,
+                                        ClientSession* session)
+{
+    for (const Entry& entry : m_entries) {
+        if (entry.provider != provider || entry.mode != mode) {
+            continue;
+        }
+        const std::optional<QStringList> values = entry.pattern.match(sql);
+        if (!values) {
+            continue;
+        }
+        if (entry.needsSession && session == nullptr) {
+            throw StatementError(Unauthorized, QStringLiteral("sign in first"));
+        }
+        try {
+            StatementResult result = (this->*entry.handler)(*values, session);
+            result.statementId = entry.id;
+            return result;
+        } catch (const StorageError& error) {
+            throw StatementError(Refused, QString::fromStdString(error.what()));
+        }
+    }
+    throw StatementError(Refused, NotAllowed);
+}
+
+StatementResult StatementCatalogue::signIn(const QStringList& values, ClientSession*)
+{
+    const TableDef& users = FleetTable(u"UserInfo");
+    ResultSet rows = m_storage.selectFrom(users, QStringLiteral("WHERE t.User_Name=?"), {values[0]});
+    if (rows.rows.isEmpty()) {
+        // The same work as for a known name, so that timing does not tell which names exist.
+        static const QString decoy = Passwords::hash(QStringLiteral("decoy"));
+        Passwords::verify(decoy, values[1]);
+        return rowsOf(noRows(users));
+    }
+    if (!Passwords::verify(rows.value(0, u"User_Pwd").toString(), values[1])) {
+        return rowsOf(noRows(users));
+    }
+    hidePasswords(rows);
+    StatementResult result = rowsOf(rows);
+    if (rows.value(0, u"IsForbidden").toLongLong() == 0) {
+        result.newToken = m_sessions.open(values[0]);
+    }
+    return result;
+}
+
+StatementResult StatementCatalogue::ownUser(const QStringList& values, ClientSession* session)
+{
+    const TableDef& users = FleetTable(u"UserInfo");
+    if (values[0] != session->userName) {
+        return rowsOf(noRows(users));
+    }
+    ResultSet rows = m_storage.selectFrom(users, QStringLiteral("WHERE t.User_Name=?"), {values[0]});
+    hidePasswords(rows);
+    return rowsOf(rows);
+}
+
+ResultSet StatementCatalogue::vehicleRows(const QString& where, const QVariantList& params, const ClientSession& session)
+{
+    const TableDef& vehicles = FleetTable(u"Mobile_Info");
+    QList<ResultColumn> columns = ResultColumns(vehicles);
+    columns.append({QStringLiteral("Consumer_Compact_No"), ColumnType::Text});
+    ResultSet rows = m_storage.query(
+        QStringLiteral("SELECT %1, c.Consumer_Compact_No AS \"Consumer_Compact_No\" FROM Mobile_Info m "
+                       "LEFT JOIN Consumer_Info c ON c.Consumer_ID = m.Mobile_Consumer_ID %2")
+            .arg(Storage::selectList(vehicles, QStringLiteral("m")), where),
+        params, columns);
+    const qsizetype id = rows.indexOf(u"ID");
+    const qsizetype customer = rows.indexOf(u"Mobile_Consumer_ID");
+    rows.rows.removeIf([&](const QVariantList& row) {
+        return !session.scope.allowsVehicle(row[id].toLongLong(), row[customer].toString());
+    });
+    return rows;
+}
+
+bool StatementCatalogue::vehicleInScope(qint64 vehicleId, const ClientSession& session)
+{
+    const ResultSet rows = m_storage.query(QStringLiteral("SELECT Mobile_Consumer_ID FROM Mobile_Info WHERE ID=?"),
+                                           {vehicleId}, {{QStringLiteral("Mobile_Consumer_ID"), ColumnType::Text}});
+    return !rows.rows.isEmpty() && session.scope.allowsVehicle(vehicleId, rows.rows[0][0].toString());
+}
+
+StatementResult StatementCatalogue::vehicleCount(const QStringList& values, ClientSession* session)
+{
+    const ResultSet vehicles = vehicleRows(QStringLiteral("WHERE m.Mobile_Consumer_ID=?"), {values[0]}, *session);
+    ResultSet count;
+    count.columns = {{QStringLiteral("CarInfoCount"), ColumnType::Integer}};
+    count.rows.append(QVariantList{QVariant(qint64(vehicles.rows.size()))});
+    return rowsOf(count);
+}
+
+StatementResult StatementCatalogue::customerVehicles(const QStringList& values, ClientSession* session)
+{
+    return rowsOf(vehicleRows(QStringLiteral("WHERE m.Mobile_Consumer_ID=? ORDER BY m.Mobile_VehicleName, "
+                                             "m.Mobile_VehicleRegistration"),
+                              {values[0]}, *session));
+}
+
+StatementResult StatementCatalogue::vehicle(const QStringList& values, ClientSession* session)
+{
+    return rowsOf(vehicleRows(QStringLiteral("WHERE m.ID=?"), {values[0].toLongLong()}, *session));
+}
+
+StatementResult StatementCatalogue::customer(const QStringList& values, ClientSession* session)
+{
+    const TableDef& customers = FleetTable(u"Consumer_Info");
+    const QString number = QString::number(values[0].toLongLong());
+    if (!session->scope.allowsCustomer(m_storage, number)) {
+        return rowsOf(noRows(customers));
+    }
+    return rowsOf(m_storage.selectFrom(customers, QStringLiteral("WHERE t.Consumer_ID=?"), {number}));
+}
+
+StatementResult StatementCatalogue::commandCatalogue(const QStringList&, ClientSession*)
+{
+    return rowsOf(m_storage.selectFrom(FleetTable(u"OrderCheck_Info"), QStringLiteral("ORDER BY t.OrderCheck_OrderID"), {}));
+}
+
+StatementResult StatementCatalogue::userRights(const QStringList& values, ClientSession* session)
+{
+    const TableDef& rights = FleetTable(u"UserPurview");
+    if (values[0] != session->userName) {
+        return rowsOf(noRows(rights));
+    }
+    return rowsOf(m_storage.selectFrom(rights, QStringLiteral("WHERE t.User_Name=? ORDER BY t.MobileType"), {values[0]}));
+}
+
+StatementResult StatementCatalogue::modelCommands(const QStringList& values, ClientSession*)
+{
+    return rowsOf(m_storage.selectFrom(FleetTable(u"OrderCheck_Info"),
+                                       QStringLiteral("WHERE t.OrderCheck_MobileType=? ORDER BY t.OrderCheck_ID"),
+                                       {values[0].toLongLong()}));
+}
+
+StatementResult StatementCatalogue::systemConfig(const QStringList& values, ClientSession*)
+{
+    return rowsOf(m_storage.selectFrom(FleetTable(u"T_system_config"), QStringLiteral("WHERE t.sys_type=? AND t.sys_name=?"),
+                                       {values[0], values[1]}));
+}
+
+StatementResult StatementCatalogue::currentVersion(const QStringList& values, ClientSession*)
+{
+    return rowsOf(m_storage.selectFrom(FleetTable(u"T_system_version_control"),
+                                       QStringLiteral("WHERE t.Ver1=? AND t.Ver2=? AND t.Ver3=?"),
+                                       {values[0], values[1], values[2]}));
+}
+
+StatementResult StatementCatalogue::changePassword(const QStringList& values, ClientSession* session)
+{
+    if (values[1] != session->userName) {
+        return affected(0);
+    }
+    return affected(m_storage.execute(QStringLiteral("UPDATE UserInfo SET User_Pwd=? WHERE User_Name=?"),
+                                      {Passwords::hash(values[0]), values[1]}));
+}
+
+WorkTable& StatementCatalogue::workTable(const QString& name, WorkTable::Kind kind, ClientSession& session)
+{
+    const auto found = session.workTables.find(name);
+    if (found == session.workTables.end() || found->kind != kind) {
+        throw StatementError(Refused, QStringLiteral("Invalid object name '%1'.").arg(name));
+    }
+    return *found;
+}
+
+StatementResult StatementCatalogue::dropWorkTable(const QString& name, ClientSession& session)
+{
+    if (session.workTables.remove(name) == 0) {
+        throw StatementError(Refused, QStringLiteral("Cannot drop the table '%1'.").arg(name));
+    }
+    return affected(0);
+}
+
+StatementResult StatementCatalogue::createWorkTable(const QString& name, WorkTable::Kind kind, ClientSession& session)
+{
+    if (session.workTables.contains(name)) {
+        throw StatementError(Refused, QStringLiteral("There is already an object named '%1'.").arg(name));
+    }
+    if (session.workTables.size() >= MaxWorkTables) {
+        throw StatementError(Refused, QStringLiteral("too many work tables"));
+    }
+    session.workTables.insert(name, WorkTable{kind, {}, {}});
+    return affected(0);
+}
+
+StatementResult StatementCatalogue::dropOnlineTable(const QStringList& values, ClientSession* session)
+{
+    return dropWorkTable(onlineName(values[0]), *session);
+}
+
+StatementResult StatementCatalogue::dropCarIdTable(const QStringList& values, ClientSession* session)
+{
+    return dropWorkTable(carIdName(values[0]), *session);
+}
+
+StatementResult StatementCatalogue::createOnlineTable(const QStringList& values, ClientSession* session)
+{
+    return createWorkTable(onlineName(values[0]), WorkTable::Kind::Online, *session);
+}
+
+StatementResult StatementCatalogue::createCarIdTable(const QStringList& values, ClientSession* session)
+{
+    return createWorkTable(carIdName(values[0]), WorkTable::Kind::CarIds, *session);
+}
+
+StatementResult StatementCatalogue::insertCarId(const QStringList& values, ClientSession* session)
+{
+    WorkTable& table = workTable(carIdName(values[0]), WorkTable::Kind::CarIds, *session);
+    const qint64 vehicleId = values[1].toLongLong();
+    // A vehicle outside the user's scope is taken in but never matches a report row.
+    table.carIds.append(vehicleInScope(vehicleId, *session) ? vehicleId : -1);
+    return affected(1);
+}
+
+StatementResult StatementCatalogue::copyDailyLast(const QStringList& values, ClientSession* session)
+{
+    return copyLastPositions(QStringLiteral("EveryDayLastGpsLog"), values, *session);
+}
+
+StatementResult StatementCatalogue::copyCurrentLast(const QStringList& values, ClientSession* session)
+{
+    return copyLastPositions(QStringLiteral("LastGpsLog"), values, *session);
+}
+
+StatementResult StatementCatalogue::copyLastPositions(const QString& sourceTable, const QStringList& values,
+                                                      ClientSession& session)
+{
+    WorkTable& target = workTable(onlineName(values[0]), WorkTable::Kind::Online, session);
+    const WorkTable& ids = workTable(carIdName(values[1]), WorkTable::Kind::CarIds, session);
+    const QDateTime start = DateTimeText::parseDateTime(values[2]);
+    const QDateTime end = DateTimeText::parseDateTime(values[3]);
+    if (!start.isValid() || !end.isValid()) {
+        throw StatementError(Refused, QStringLiteral("Conversion failed when converting date and/or time from character string."));
+    }
+    QVariantList carIds;
+    for (const qint64 id : ids.carIds) {
+        if (id >= 0 && !carIds.contains(id)) {
+            carIds.append(id);
+        }
+    }
+    qint64 copied = 0;
+    for (qsizetype at = 0; at < carIds.size(); at += InListChunk) {
+        QVariantList params = carIds.mid(at, InListChunk);
+        const QString marks = QStringLiteral("?,").repeated(params.size()).chopped(1);
+        params << DateTimeText::formatDateTime(start) << DateTimeText::formatDateTime(end);
+        const ResultSet rows = m_storage.query(
+            QStringLiteral("SELECT MobileID, GpsTime, Recvtime, Mileages FROM %1 WHERE MobileID IN (%2) AND Recvtime>=? "
+                           "AND Recvtime<=?")
+                .arg(sourceTable, marks),
+            params, OnlineColumns.mid(1));
+        for (const QVariantList& row : rows.rows) {
+            target.rows.append(QVariantList{qint64(target.rows.size() + 1)} + row);
+            ++copied;
+        }
+    }
+    return affected(copied);
+}
+
+StatementResult StatementCatalogue::readOnlineTable(const QStringList& values, ClientSession* session)
+{
+    ResultSet rows;
+    rows.columns = OnlineColumns;
+    rows.rows = workTable(onlineName(values[0]), WorkTable::Kind::Online, *session).rows;
+    std::stable_sort(rows.rows.begin(), rows.rows.end(), [](const QVariantList& a, const QVariantList& b) {
+        if (a[1].toLongLong() != b[1].toLongLong()) {
+            return a[1].toLongLong() < b[1].toLongLong();
+        }
+        return a[3].toString() < b[3].toString();
+    });
+    return rowsOf(rows);
+}
+
+StatementResult StatementCatalogue::updateVehicle(const QStringList& values, ClientSession* session)
+{
+    const qsizetype firstId = VehicleColumnsFirst.size();
+    const qint64 vehicleId = values[firstId].toLongLong();
+    if (values.last().toLongLong() != vehicleId) {
+        throw StatementError(Refused, NotAllowed);
+    }
+    if (!vehicleInScope(vehicleId, *session)) {
+        return affected(0);
+    }
+    QVariantList first(values.begin(), values.begin() + firstId);
+    first << vehicleId;
+    QVariantList second(values.begin() + firstId + 1, values.end() - 1);
+    second << vehicleId;
+    m_storage.transaction();
+    try {
+        const qint64 count = m_storage.execute(
+            QStringLiteral("UPDATE Mobile_Info SET %1 WHERE ID=?").arg(assignments(VehicleColumnsFirst, u"?"_qs)), first);
+        m_storage.execute(QStringLiteral("UPDATE Mobile_Info SET %1,Mobile_EditTag=1 WHERE ID=?")
+                              .arg(assignments(VehicleColumnsSecond, u"?"_qs)),
+                          second);
+        m_storage.commit();
+        return affected(count);
+    } catch (...) {
+        m_storage.rollback();
+        throw;
+    }
+}
+
+StatementResult StatementCatalogue::updateOwnerMessage(const QStringList& values, ClientSession* session)
+{
+    const qint64 vehicleId = values[1].toLongLong();
+    if (!vehicleInScope(vehicleId, *session)) {
+        return affected(0);
+    }
+    return affected(m_storage.execute(QStringLiteral("UPDATE Mobile_Info SET UserMemo=? WHERE ID=?"), {values[0], vehicleId}));
+}

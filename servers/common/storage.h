@@ -1,0 +1,68 @@
+#pragma once
+
+#include "schema.h"
+
+#include <QSqlDatabase>
+#include <QVariant>
+
+#include <memory>
+#include <stdexcept>
+
+class StorageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ResultColumn {
+    QString name;
+    ColumnType type = ColumnType::Text;
+};
+
+// Rows of a query with their column names and types. Values are null, qint64 (Integer),
+// double (Real) or QString (Text, and DateTime as "yyyy-MM-dd HH:mm:ss").
+struct ResultSet {
+    QList<ResultColumn> columns;
+    QList<QVariantList> rows;
+
+    qsizetype indexOf(QStringView column) const;
+    QVariant value(qsizetype row, QStringView column) const;
+};
+
+// The fleet database: an SQLite file or a PostgreSQL database behind the same operations.
+// Statements use unquoted names and "?" placeholders, which both understand alike.
+class Storage {
+public:
+    enum class Dialect { SQLite, PostgreSQL };
+
+    // "sqlite:/path/fleet.db" or "postgresql://user[:password]@host[:port]/database"
+    // ("?host=/socket/dir" for a local socket). Throws StorageError.
+    static std::unique_ptr<Storage> open(const QString& url);
+    ~Storage();
+    Storage(const Storage&) = delete;
+    Storage& operator=(const Storage&) = delete;
+
+    Dialect dialect() const { return m_dialect; }
+    void createSchema();
+
+    // "t.col AS "Col", ..." for every column of the table.
+    static QString selectList(const TableDef& table, const QString& alias);
+
+    ResultSet query(const QString& sql, const QVariantList& params, const QList<ResultColumn>& columns);
+    // Rows of one table: "SELECT <all columns> FROM <table> t " + tail.
+    ResultSet selectFrom(const TableDef& table, const QString& tail, const QVariantList& params);
+    qint64 execute(const QString& sql, const QVariantList& params = {});
+
+    void transaction();
+    void commit();
+    void rollback();
+
+private:
+    Storage(Dialect dialect, QSqlDatabase database);
+    QSqlQuery run(const QString& sql, const QVariantList& params);
+
+    Dialect m_dialect;
+    QString m_connectionName;
+    QSqlDatabase m_database;
+};
+
+QList<ResultColumn> ResultColumns(const TableDef& table);

@@ -212,6 +212,26 @@ qint64 Storage::execute(const QString& sql, const QVariantList& params)
     return query.numRowsAffected();
 }
 
+void Storage::insert(const QString& table, const QStringList& columns, const QList<QVariantList>& rows)
+{
+    QSqlQuery query(m_database);
+    const QString marks = QStringLiteral("?,").repeated(columns.size()).chopped(1);
+    if (!query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(u','), marks))) {
+        throw StorageError(query.lastError().text().toStdString());
+    }
+    for (const QVariantList& row : rows) {
+        if (row.size() != columns.size()) {
+            throw StorageError(QStringLiteral("%1: a row of %2 values for %3 columns").arg(table).arg(row.size()).arg(columns.size()).toStdString());
+        }
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            query.bindValue(int(i), row[i]);
+        }
+        if (!query.exec()) {
+            throw StorageError(query.lastError().text().toStdString());
+        }
+    }
+}
+
 void Storage::transaction()
 {
     if (!m_database.transaction()) {

@@ -22,14 +22,20 @@ function(orva_library name)
     orva_pch(${name})
 endfunction()
 
-# orva_test(name SOURCES ... LIBS ...): a GoogleTest program registered with CTest.
+# orva_test(name SOURCES ... LIBS ... [WHOLE]): a GoogleTest program registered with CTest, a
+# CTest test per case, or with WHOLE one test for the program (cases that share servers).
 function(orva_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "WHOLE" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} orva_testsupport GTest::gtest GTest::gmock)
     orva_warnings(${name})
     orva_pch(${name})
     target_precompile_headers(${name} PRIVATE <gtest/gtest.h> "${PROJECT_SOURCE_DIR}/tests/support/qtprinters.h")
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    if(ARG_WHOLE)
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    else()
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    endif()
 endfunction()

@@ -44,6 +44,7 @@ int serve(const QCommandLineParser& options, Storage& storage, const Clock& cloc
     }
     HttpServer::Limits limits;
     limits.maxConnections = qMax(1, options.value(QStringLiteral("max-connections")).toInt());
+    limits.requestTimeoutMs = qMax(100, options.value(QStringLiteral("request-timeout")).toInt());
     SessionStore sessions(storage, clock);
     StatementCatalogue catalogue(storage, sessions);
     AppService service(catalogue, sessions, clock);
@@ -74,6 +75,8 @@ int main(int argc, char* argv[])
          QStringLiteral("127.0.0.1:219")},
         {QStringLiteral("max-connections"), QStringLiteral("connections served at once"), QStringLiteral("n"),
          QStringLiteral("64")},
+        {QStringLiteral("request-timeout"), QStringLiteral("milliseconds a request may take to arrive"),
+         QStringLiteral("ms"), QStringLiteral("10000")},
         {QStringLiteral("customers"), QStringLiteral("seed: customers"), QStringLiteral("n"), QStringLiteral("20")},
         {QStringLiteral("vehicles"), QStringLiteral("seed: vehicles"), QStringLiteral("n"), QStringLiteral("200")},
         {QStringLiteral("track-days"), QStringLiteral("seed: days of stored track"), QStringLiteral("n"), QStringLiteral("3")},

@@ -147,7 +147,7 @@ private:
                          QString::number(id % 7 == 0 ? mileage + 20000 : mileage), pick(groups, id), u"广东省"_qs, u"广州市"_qs,
                          pick(districts, id), model.name, QStringLiteral("广州市%1中山大道%2号").arg(pick(districts, id)).arg(id),
                          id % 9 == 0 ? u"请于本周内保养"_qs : QString(), u"移动"_qs, u"GPS车载终端"_qs, u"GPRS"_qs,
-                         u"+8613800200500"_qs, QString(), model.name, u"C001"_qs, QString::number(id % 4), u"K31"_qs,
+                         u"+8613800200500"_qs, QVariant(), model.name, u"C001"_qs, QString::number(id % 4), u"K31"_qs,
                          QString::number(id % 6), QStringLiteral("G%1").arg(customerOf(id)), QStringLiteral("车队%1").arg(customerOf(id)),
                          QStringLiteral("粤交运管%1").arg(customerOf(id)), u"P4401"_qs, QString::number(id % 4), 0});
         }

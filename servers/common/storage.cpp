@@ -172,6 +172,14 @@ QSqlQuery Storage::run(const QString& sql, const QVariantList& params)
 {
     QSqlQuery query(m_database);
     query.setForwardOnly(true);
+    // PostgreSQL prepares only queries and changes of rows: statements without parameters,
+    // table and database definitions among them, run as they are.
+    if (params.isEmpty()) {
+        if (!query.exec(sql)) {
+            throw StorageError(query.lastError().text().toStdString());
+        }
+        return query;
+    }
     if (!query.prepare(sql)) {
         throw StorageError(query.lastError().text().toStdString());
     }

@@ -1,0 +1,57 @@
+#include "fleetserver.h"
+
+#include "storage.h"
+
+#include <QRandomGenerator>
+#include <QUrl>
+
+std::unique_ptr<FleetServer> FleetServer::start(Backend backend)
+{
+    std::unique_ptr<FleetServer> fleet(new FleetServer);
+    if (backend == Backend::SQLite) {
+        fleet->m_databaseUrl = u"sqlite:"_qs + fleet->m_directory.filePath(u"fleet.db"_qs);
+    } else {
+        fleet->m_adminUrl = qEnvironmentVariable("ORVA_TEST_POSTGRES_URL");
+        if (fleet->m_adminUrl.isEmpty()) {
+            return nullptr;
+        }
+        fleet->m_databaseName = u"fleet_%1"_qs.arg(QRandomGenerator::global()->generate64(), 0, 16);
+        Storage::open(fleet->m_adminUrl)->execute(u"CREATE DATABASE "_qs + fleet->m_databaseName);
+        QUrl url(fleet->m_adminUrl);
+        url.setPath(u"/"_qs + fleet->m_databaseName);
+        fleet->m_databaseUrl = url.toString();
+    }
+    const QString seeded = ServerProcess::runToEnd(QStringLiteral(ORVA_APPSERVER),
+                                                   {u"seed"_qs, u"--db"_qs, fleet->m_databaseUrl, u"--customers"_qs, u"4"_qs,
+                                                    u"--vehicles"_qs, u"12"_qs, u"--track-days"_qs, u"2"_qs,
+                                                    u"--password"_qs, QString::fromUtf8(Password)});
+    if (seeded.isNull()) {
+        return nullptr;
+    }
+    fleet->m_server = std::make_unique<ServerProcess>(
+        QStringLiteral(ORVA_APPSERVER),
+        QStringList{u"--db"_qs, fleet->m_databaseUrl, u"--listen"_qs, u"127.0.0.1:0"_qs, u"--max-connections"_qs, u"8"_qs,
+                    u"--request-timeout"_qs, u"1000"_qs});
+    return fleet->m_server->port() == 0 ? nullptr : std::move(fleet);
+}
+
+FleetServer::~FleetServer()
+{
+    m_storage.reset();
+    m_server.reset();
+    if (!m_databaseName.isEmpty()) {
+        try {
+            Storage::open(m_adminUrl)->execute(u"DROP DATABASE IF EXISTS %1 WITH (FORCE)"_qs.arg(m_databaseName));
+        } catch (const StorageError& error) {
+            qWarning("cannot drop the test database: %s", error.what());
+        }
+    }
+}
+
+Storage& FleetServer::storage()
+{
+    if (!m_storage) {
+        m_storage = Storage::open(m_databaseUrl);
+    }
+    return *m_storage;
+}

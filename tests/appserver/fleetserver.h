@@ -1,0 +1,37 @@
+#pragma once
+
+#include "serverprocess.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+class Storage;
+
+// A seeded fleet database on one backend with a running appserver on it. PostgreSQL databases
+// are made on the server named by ORVA_TEST_POSTGRES_URL (scripts/test starts one).
+class FleetServer {
+public:
+    enum class Backend { SQLite, PostgreSQL };
+
+    static constexpr const char* Password = "pw'1 密码";
+
+    // Null when the backend is not available here.
+    static std::unique_ptr<FleetServer> start(Backend backend);
+    ~FleetServer();
+
+    quint16 port() const { return m_server->port(); }
+    const QString& databaseUrl() const { return m_databaseUrl; }
+    // A second connection to the database, for tests that look behind the server's back.
+    Storage& storage();
+
+private:
+    FleetServer() = default;
+
+    QTemporaryDir m_directory;
+    QString m_adminUrl;
+    QString m_databaseName;
+    QString m_databaseUrl;
+    std::unique_ptr<ServerProcess> m_server;
+    std::unique_ptr<Storage> m_storage;
+};

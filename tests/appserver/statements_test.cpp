@@ -1,0 +1,379 @@
+#include "fleetserver.h"
+#include "httptestclient.h"
+#include "passwords.h"
+#include "storage.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using Backend = FleetServer::Backend;
+
+// One seeded server per backend for the whole program.
+class FleetEnvironment : public testing::Environment {
+public:
+    static FleetServer* fleet(Backend backend)
+    {
+        auto found = servers().find(backend);
+        if (found == servers().end()) {
+            found = servers().emplace(backend, FleetServer::start(backend)).first;
+        }
+        return found->second.get();
+    }
+
+    void TearDown() override { servers().clear(); }
+
+private:
+    static std::map<Backend, std::unique_ptr<FleetServer>>& servers()
+    {
+        static std::map<Backend, std::unique_ptr<FleetServer>> all;
+        return all;
+    }
+};
+
+[[maybe_unused]] testing::Environment* const environment = testing::AddGlobalTestEnvironment(new FleetEnvironment);
+
+QString quoted(const QString& text)
+{
+    return u"'"_qs + QString(text).replace(u"'"_qs, u"''"_qs) + u"'"_qs;
+}
+
+QString signInSql(const QString& user, const QString& password)
+{
+    return u"select * from UserInfo where User_Name=%1 and User_Pwd=%2"_qs.arg(quoted(user), quoted(password));
+}
+
+class StatementTest : public testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        fleet = FleetEnvironment::fleet(GetParam());
+        if (fleet == nullptr) {
+            if (GetParam() == Backend::PostgreSQL && qEnvironmentVariableIsEmpty("ORVA_TEST_POSTGRES_URL")) {
+                GTEST_SKIP() << "ORVA_TEST_POSTGRES_URL is not set; scripts/test sets it";
+            }
+            FAIL() << "the seeded server did not start";
+        }
+    }
+
+    HttpTestClient::Response run(const QString& provider, const QString& sql, const QByteArray& token = {},
+                                 const QString& mode = u"open"_qs)
+    {
+        HttpTestClient client(fleet->port());
+        return client.statement(provider, mode, sql, token);
+    }
+
+    QByteArray signIn(const QString& user, const QString& password = QString::fromUtf8(FleetServer::Password))
+    {
+        const HttpTestClient::Response response = run(u"DSP_logon"_qs, signInSql(user, password));
+        return response.header("X-Session-Token");
+    }
+
+    static QJsonArray rows(const HttpTestClient::Response& response) { return response.json()[u"rows"].toArray(); }
+    static QJsonValue cell(const HttpTestClient::Response& response, int row, const QString& column)
+    {
+        const qsizetype index = response.json()[u"columns"].toArray().toVariantList().indexOf(column);
+        return index < 0 ? QJsonValue(QJsonValue::Undefined) : rows(response)[row].toArray()[index];
+    }
+
+    FleetServer* fleet = nullptr;
+};
+
+TEST_P(StatementTest, SignInReturnsTheUserRowWithATokenButNeverTheStoredPassword)
+{
+    const HttpTestClient::Response response = run(u"DSP_logon"_qs, signInSql(u"admin"_qs, QString::fromUtf8(FleetServer::Password)));
+    ASSERT_EQ(response.status, 200) << response.body.toStdString();
+    ASSERT_EQ(rows(response).size(), 1);
+    EXPECT_EQ(cell(response, 0, u"User_Name"_qs), u"admin"_qs);
+    EXPECT_EQ(cell(response, 0, u"User_Type"_qs), 1);
+    EXPECT_EQ(cell(response, 0, u"IsForbidden"_qs), 0);
+    EXPECT_EQ(cell(response, 0, u"User_WatchRangeType"_qs), u"0"_qs);
+    EXPECT_EQ(cell(response, 0, u"User_Pwd"_qs), QString());
+    EXPECT_EQ(response.header("X-Session-Token").size(), 64);
+}
+
+TEST_P(StatementTest, WrongPasswordsAndQuotesMatchNothing)
+{
+    for (const auto& [user, password] : std::initializer_list<std::pair<QString, QString>>{
+             {u"admin"_qs, u"wrong"_qs},
+             {u"admin"_qs, u"' or '1'='1"_qs},
+             {u"admin' --"_qs, QString::fromUtf8(FleetServer::Password)},
+             {u"' or '1'='1"_qs, u"' or '1'='1"_qs},
+             {u"nobody"_qs, QString::fromUtf8(FleetServer::Password)},
+             {u"ADMIN"_qs, QString::fromUtf8(FleetServer::Password)}}) {
+        const HttpTestClient::Response response = run(u"DSP_logon"_qs, signInSql(user, password));
+        EXPECT_EQ(response.status, 200);
+        EXPECT_TRUE(rows(response).isEmpty()) << user.toStdString() << " / " << password.toStdString();
+        EXPECT_TRUE(response.header("X-Session-Token").isEmpty());
+    }
+}
+
+TEST_P(StatementTest, NamesWithQuotesSignInExactly)
+{
+    Storage& storage = fleet->storage();
+    storage.execute(u"DELETE FROM UserInfo WHERE User_Name=?"_qs, {u"O'Brien"_qs});
+    storage.execute(u"INSERT INTO UserInfo (User_Name, User_Pwd, IsForbidden, User_Type, User_WatchRangeType, "
+                    "User_RangerList) VALUES (?, ?, 0, 2, '0', '28')"_qs,
+                    {u"O'Brien"_qs, Passwords::hash(u"it's"_qs)});
+    EXPECT_FALSE(signIn(u"O'Brien"_qs, u"it's"_qs).isEmpty());
+    EXPECT_TRUE(signIn(u"O'Brien"_qs, u"its"_qs).isEmpty());
+    EXPECT_TRUE(signIn(u"OBrien"_qs, u"it's"_qs).isEmpty());
+}
+
+TEST_P(StatementTest, DisabledUserGetsItsRowButNoSession)
+{
+    const HttpTestClient::Response right = run(u"DSP_logon"_qs, signInSql(u"retired"_qs, QString::fromUtf8(FleetServer::Password)));
+    ASSERT_EQ(rows(right).size(), 1);
+    EXPECT_EQ(cell(right, 0, u"IsForbidden"_qs), 1);
+    EXPECT_TRUE(right.header("X-Session-Token").isEmpty());
+    EXPECT_TRUE(rows(run(u"DSP_logon"_qs, signInSql(u"retired"_qs, u"wrong"_qs))).isEmpty());
+}
+
+TEST_P(StatementTest, EverythingButSignInAndVersionNeedsAValidToken)
+{
+    const QString ownRow = u"SELECT * FROM UserInfo WHERE User_Name='admin'"_qs;
+    EXPECT_EQ(run(u"DSP_logon"_qs, ownRow).status, 401);
+    EXPECT_EQ(run(u"DSP_logon"_qs, ownRow, "0123456789abcdef").status, 401);
+    EXPECT_EQ(run(u"DSP_Updateinfo"_qs, u"SELECT * FROM T_system_version_control WHERE Ver1='6' AND Ver2='8' and Ver3='6' "_qs)
+                  .status,
+              200);
+    EXPECT_EQ(run(u"DSP_logon"_qs, ownRow, signIn(u"admin"_qs)).status, 200);
+}
+
+TEST_P(StatementTest, AnotherUsersTokenSeesNothingOfTheirs)
+{
+    const QByteArray agent = signIn(u"agent"_qs);
+    EXPECT_TRUE(rows(run(u"DSP_logon"_qs, u"SELECT * FROM UserInfo WHERE User_Name='admin'"_qs, agent)).isEmpty());
+    EXPECT_TRUE(rows(run(u"DSP_cmdtype"_qs, u"SELECT * FROM UserPurview WHERE User_Name='admin'"_qs, agent)).isEmpty());
+    EXPECT_EQ(rows(run(u"DSP_cmdtype"_qs, u"SELECT * FROM UserPurview WHERE User_Name='agent'"_qs, agent)).size(), 3);
+}
+
+TEST_P(StatementTest, VehicleCountsFollowTheScope)
+{
+    const QByteArray admin = signIn(u"admin"_qs);
+    const QByteArray agent = signIn(u"agent"_qs);
+    auto count = [&](const QByteArray& token, const QString& customer) {
+        return cell(run(u"DSP_logon"_qs,
+                        u"SELECT Count(*) AS CarInfoCount FROM Mobile_Info WHERE Mobile_Consumer_ID=%1"_qs.arg(quoted(customer)),
+                        token),
+                    0, u"CarInfoCount"_qs);
+    };
+    EXPECT_EQ(count(admin, u"28"_qs), 4);
+    EXPECT_EQ(count(admin, u"27"_qs), 0);
+    EXPECT_EQ(count(agent, u"28"_qs), 4);
+    EXPECT_EQ(count(agent, u"29"_qs), 0);
+    EXPECT_EQ(count(admin, QString()), 0);
+}
+
+TEST_P(StatementTest, CustomerVehiclesComeOrderedWithTheContractNumber)
+{
+    const HttpTestClient::Response response = run(
+        u"DSP_carinfo"_qs,
+        u"SELECT * FROM Mobile_Info WHERE Mobile_Consumer_ID='28' order by Mobile_VehicleName,Mobile_VehicleRegistration"_qs,
+        signIn(u"admin"_qs));
+    ASSERT_EQ(rows(response).size(), 4);
+    QStringList names;
+    for (int i = 0; i < 4; ++i) {
+        names << cell(response, i, u"Mobile_VehicleName"_qs).toString();
+    }
+    EXPECT_EQ(names, (QStringList{u"10号车"_qs, u"1号车"_qs, u"4号车"_qs, u"7号车"_qs}));
+    EXPECT_TRUE(cell(response, 0, u"Consumer_Compact_No"_qs).toString().startsWith(u"广州"_qs));
+    EXPECT_EQ(response.json()[u"columns"].toArray().size(), 79);
+}
+
+TEST_P(StatementTest, VehicleRowCarriesTypedValuesNullsAndNone)
+{
+    const HttpTestClient::Response response =
+        run(u"DSP_carinfo"_qs, u"SELECT * FROM Mobile_Info WHERE ID=4"_qs, signIn(u"admin"_qs));
+    ASSERT_EQ(rows(response).size(), 1);
+    EXPECT_EQ(cell(response, 0, u"ID"_qs), 4);
+    EXPECT_TRUE(cell(response, 0, u"ID"_qs).isDouble());
+    EXPECT_EQ(cell(response, 0, u"Mobile_ID"_qs), u"13800000004"_qs);
+    EXPECT_EQ(cell(response, 0, u"Mobile_Type"_qs), 2);
+    EXPECT_DOUBLE_EQ(cell(response, 0, u"Mobile_OilBox"_qs).toDouble(), 140.0);
+    EXPECT_EQ(cell(response, 0, u"Mobile_Tel3"_qs), u"无"_qs);
+    EXPECT_TRUE(cell(response, 0, u"SMSCenter2"_qs).isNull());
+    EXPECT_TRUE(QDateTime::fromString(cell(response, 0, u"Mobile_FixingTime"_qs).toString(), u"yyyy-MM-dd HH:mm:ss"_qs).isValid());
+}
+
+TEST_P(StatementTest, VehiclesAndCustomersOutsideTheScopeAreNeverReturned)
+{
+    const QByteArray dispatcher = signIn(u"dispatcher"_qs);
+    const QByteArray watcher = signIn(u"watcher"_qs);
+    auto vehicle = [&](const QByteArray& token, int id) {
+        return rows(run(u"DSP_carinfo"_qs, u"SELECT * FROM Mobile_Info WHERE ID=%1"_qs.arg(id), token)).size();
+    };
+    auto customer = [&](const QByteArray& token, int id) {
+        return rows(run(u"DSP_ConsumerInfo"_qs, u"SELECT * FROM Consumer_Info WHERE Consumer_ID=%1"_qs.arg(id), token)).size();
+    };
+    EXPECT_EQ(vehicle(dispatcher, 1), 0);
+    EXPECT_EQ(vehicle(dispatcher, 2), 1);
+    EXPECT_EQ(customer(dispatcher, 28), 0);
+    EXPECT_EQ(customer(dispatcher, 29), 1);
+    EXPECT_EQ(vehicle(watcher, 1), 0);
+    EXPECT_EQ(vehicle(watcher, 3), 1);
+    EXPECT_EQ(customer(watcher, 28), 1);
+    EXPECT_EQ(customer(watcher, 27), 0);
+    EXPECT_EQ(vehicle(watcher, 99), 0);
+}
+
+TEST_P(StatementTest, CommandCatalogueRightsAndSettings)
+{
+    const QByteArray admin = signIn(u"admin"_qs);
+    const HttpTestClient::Response all = run(u"DSP_cmdtype"_qs, u"SELECT * FROM OrderCheck_Info ORDER BY OrderCheck_OrderID"_qs, admin);
+    EXPECT_EQ(rows(all).size(), 103 + 52 + 35);
+    const HttpTestClient::Response model = run(
+        u"DSP_cmdtype1"_qs, u"SELECT * FROM OrderCheck_Info WHERE OrderCheck_MobileType=1 ORDER BY OrderCheck_ID"_qs, admin);
+    ASSERT_EQ(rows(model).size(), 103);
+    EXPECT_EQ(cell(model, 0, u"OrderCheck_OrderID"_qs), u"0"_qs);
+    EXPECT_EQ(cell(model, 0, u"OrderCheck_Type"_qs), u"1"_qs);
+    EXPECT_EQ(cell(model, 0, u"OrderCheck_Str"_qs), u"点名"_qs);
+    EXPECT_EQ(cell(model, 102, u"OrderCheck_OrderID"_qs), u"800"_qs);
+
+    const HttpTestClient::Response rights =
+        run(u"DSP_cmdtype"_qs, u"SELECT * FROM UserPurview WHERE User_Name='dispatcher'"_qs, signIn(u"dispatcher"_qs));
+    ASSERT_EQ(rows(rights).size(), 3);
+    EXPECT_EQ(cell(rights, 0, u"MobileType"_qs), u"1"_qs);
+    EXPECT_TRUE(cell(rights, 0, u"Purview"_qs).toString().startsWith(u"1110111"_qs));
+
+    const HttpTestClient::Response proxy =
+        run(u"DSP_Other1"_qs, u"select * from T_system_config where sys_type='sys_proxy' and sys_name='ditu'"_qs, admin);
+    EXPECT_EQ(cell(proxy, 0, u"proxy_port"_qs), u"3188"_qs);
+    const HttpTestClient::Response password =
+        run(u"DSP_Other1"_qs, u"select * from T_system_config where sys_type='dmjg_limite_pw' and sys_name='pw'"_qs, admin);
+    EXPECT_EQ(cell(password, 0, u"sys_value"_qs), u"8888"_qs);
+    EXPECT_TRUE(rows(run(u"DSP_Updateinfo"_qs,
+                         u"SELECT * FROM T_system_version_control WHERE Ver1='6' AND Ver2='8' and Ver3='5' "_qs))
+                    .isEmpty());
+}
+
+TEST_P(StatementTest, StatementsOutsideTheCatalogueAreRefused)
+{
+    const QByteArray admin = signIn(u"admin"_qs);
+    for (const auto& [provider, sql] : std::initializer_list<std::pair<QString, QString>>{
+             {u"DSP_carinfo"_qs, u"SELECT * FROM Mobile_Info WHERE ID=1 or 1=1"_qs},
+             {u"DSP_carinfo"_qs, u"SELECT * FROM Mobile_Info WHERE ID=x"_qs},
+             {u"DSP_carinfo"_qs, u"SELECT * FROM Mobile_Info WHERE ID= 1"_qs},
+             {u"DSP_ConsumerInfo"_qs, u"SELECT * FROM Consumer_Info WHERE Consumer_ID='28'"_qs},
+             {u"DSP_cmdtype1"_qs, u"SELECT * FROM OrderCheck_Info WHERE OrderCheck_MobileType=1;DROP TABLE UserInfo ORDER BY OrderCheck_ID"_qs},
+             {u"DSP_ModifyPwd"_qs, u"select User_Pwd from UserInfo where User_Name='admin'"_qs},
+             {u"DSP_logon"_qs, u"select * from userinfo where User_Name='admin' and User_Pwd='x'"_qs},
+             {u"DSP_carinfo"_qs, u"SELECT * FROM UserInfo WHERE User_Name='admin'"_qs},
+             {u"DSP_logon"_qs, u"DELETE FROM UserInfo"_qs}}) {
+        const HttpTestClient::Response response = run(provider, sql, admin);
+        EXPECT_EQ(response.status, 400) << sql.toStdString();
+        EXPECT_EQ(response.json()[u"error"], u"statement not allowed"_qs) << sql.toStdString();
+    }
+    EXPECT_EQ(run(u"DSP_ModifyPwd"_qs, u"UPDATE UserInfo SET User_Pwd='x' WHERE User_Name='admin'"_qs, admin, u"open"_qs).status, 400);
+}
+
+TEST_P(StatementTest, PasswordChangeReachesOnlyTheOwnUser)
+{
+    Storage& storage = fleet->storage();
+    storage.execute(u"DELETE FROM UserInfo WHERE User_Name=?"_qs, {u"changer"_qs});
+    storage.execute(u"INSERT INTO UserInfo (User_Name, User_Pwd, IsForbidden, User_Type, User_WatchRangeType, "
+                    "User_RangerList) VALUES ('changer', ?, 0, 2, '0', '28')"_qs,
+                    {Passwords::hash(u"old"_qs)});
+    const QByteArray token = signIn(u"changer"_qs, u"old"_qs);
+    ASSERT_FALSE(token.isEmpty());
+    const auto change = [&](const QString& password, const QString& user) {
+        return run(u"DSP_ModifyPwd"_qs, u"UPDATE UserInfo SET User_Pwd=%1 WHERE User_Name=%2"_qs.arg(quoted(password), quoted(user)),
+                   token, u"execute"_qs);
+    };
+    EXPECT_EQ(change(u"taken"_qs, u"admin"_qs).json()[u"rowsAffected"], 0);
+    EXPECT_FALSE(signIn(u"admin"_qs).isEmpty());
+    EXPECT_EQ(change(u"new'one"_qs, u"changer"_qs).json()[u"rowsAffected"], 1);
+    EXPECT_TRUE(signIn(u"changer"_qs, u"old"_qs).isEmpty());
+    EXPECT_FALSE(signIn(u"changer"_qs, u"new'one"_qs).isEmpty());
+    const QString stored = storage.query(u"SELECT User_Pwd FROM UserInfo WHERE User_Name='changer'"_qs, {},
+                                         {{u"User_Pwd"_qs, ColumnType::Text}})
+                               .rows[0][0]
+                               .toString();
+    EXPECT_TRUE(stored.startsWith(u"$argon2id$"_qs));
+}
+
+TEST_P(StatementTest, ReportWorkTablesBelongToTheirSession)
+{
+    const QByteArray admin = signIn(u"admin"_qs);
+    const QByteArray dispatcher = signIn(u"dispatcher"_qs);
+    const QString key = u"202612120800001234"_qs;
+    HttpTestClient client(fleet->port());
+    auto exec = [&](const QString& sql, const QByteArray& token = {}) {
+        return client.statement(u"DSP_Other1"_qs, u"execute"_qs, sql, token.isEmpty() ? admin : token);
+    };
+    const QString online = u"ONLINE_#%1#"_qs.arg(key);
+    const QString ids = u"ONLINECARID_#%1#"_qs.arg(key);
+    EXPECT_EQ(exec(u"drop table "_qs + online).status, 400);
+    ASSERT_EQ(exec(u"create TABLE "_qs + online + u" (recno int IDENTITY (1, 1) NOT NULL ,carid int null ,gpstime datetime null,"
+                                                  "recvtime datetime null,Mileages float null) "_qs)
+                  .status,
+              200);
+    ASSERT_EQ(exec(u"create table "_qs + ids + u"(carid int NULL)"_qs).status, 200);
+    for (int vehicle : {4, 1, 2}) {
+        ASSERT_EQ(exec(u"insert into %1(carid) values(%2)"_qs.arg(ids).arg(vehicle)).status, 200);
+    }
+    const QString start = QDate::currentDate().addDays(-1).toString(u"yyyy-MM-dd"_qs) + u" 00:00:00"_qs;
+    const QString end = QDate::currentDate().toString(u"yyyy-MM-dd"_qs) + u" 23:59:59"_qs;
+    for (const QString& source : {u"EveryDayLastGpsLog"_qs, u"LastGpsLog"_qs}) {
+        const HttpTestClient::Response copied = exec(
+            u"insert into %1(carid,gpstime,recvtime,Mileages) select  MobileID,GpsTime,Recvtime,Mileages from %2 where "
+            "MobileID in (select carid from %3) and ( Recvtime>='%4' and Recvtime<='%5')  "_qs.arg(online, source, ids, start, end));
+        ASSERT_EQ(copied.status, 200) << copied.body.toStdString();
+    }
+    EXPECT_EQ(client.statement(u"DSP_Other1"_qs, u"open"_qs, u"select * from %1 order by carid,recvtime"_qs.arg(online), dispatcher)
+                  .status,
+              400);
+    const HttpTestClient::Response read =
+        client.statement(u"DSP_Other1"_qs, u"open"_qs, u"select * from %1 order by carid,recvtime"_qs.arg(online), admin);
+    ASSERT_EQ(read.status, 200);
+    const QJsonArray table = rows(read);
+    qint64 expected = 0;
+    for (const QString& source : {u"EveryDayLastGpsLog"_qs, u"LastGpsLog"_qs}) {
+        expected += fleet->storage()
+                        .query(u"SELECT COUNT(*) FROM %1 WHERE MobileID IN (1, 2, 4) AND Recvtime>=? AND Recvtime<=?"_qs.arg(source),
+                               {start, end}, {{u"n"_qs, ColumnType::Integer}})
+                        .rows[0][0]
+                        .toLongLong();
+    }
+    ASSERT_GE(expected, 3);
+    ASSERT_EQ(table.size(), expected);
+    EXPECT_EQ(read.json()[u"columns"].toArray().toVariantList(),
+              (QVariantList{u"recno"_qs, u"carid"_qs, u"gpstime"_qs, u"recvtime"_qs, u"Mileages"_qs}));
+    for (qsizetype i = 1; i < table.size(); ++i) {
+        const QJsonArray before = table[i - 1].toArray();
+        const QJsonArray row = table[i].toArray();
+        EXPECT_TRUE(before[1].toInt() < row[1].toInt()
+                    || (before[1].toInt() == row[1].toInt() && before[3].toString() <= row[3].toString()));
+    }
+    EXPECT_EQ(table[0].toArray()[1], 1);
+    EXPECT_EQ(exec(u"drop table "_qs + online).status, 200);
+    EXPECT_EQ(exec(u"drop table "_qs + ids).status, 200);
+}
+
+TEST_P(StatementTest, LinkStatementsUpdateVehiclesInScopeOnly)
+{
+    const QByteArray dispatcher = signIn(u"dispatcher"_qs);
+    auto ownerMessage = [&](int vehicle) {
+        return run(u"DSP_update_carinfo"_qs, u"UPDATE CarInfoList SET UserMemo='请回电''王'' ' WHERE Car_ID=%1 "_qs.arg(vehicle),
+                   dispatcher, u"execute"_qs)
+            .json()[u"rowsAffected"]
+            .toInt();
+    };
+    EXPECT_EQ(ownerMessage(2), 1);
+    EXPECT_EQ(ownerMessage(1), 0);
+    const ResultSet stored = fleet->storage().query(u"SELECT ID, UserMemo FROM Mobile_Info WHERE ID IN (1, 2) ORDER BY ID"_qs, {},
+                                                    {{u"ID"_qs, ColumnType::Integer}, {u"UserMemo"_qs, ColumnType::Text}});
+    EXPECT_NE(stored.rows[0][1].toString(), u"请回电'王' "_qs);
+    EXPECT_EQ(stored.rows[1][1].toString(), u"请回电'王' "_qs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, StatementTest, testing::Values(Backend::SQLite, Backend::PostgreSQL),
+                         [](const testing::TestParamInfo<Backend>& test) {
+                             return std::string(test.param == Backend::SQLite ? "SQLite" : "PostgreSQL");
+                         });
+
+} // namespace

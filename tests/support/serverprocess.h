@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+
+// A server program of ours started for a test: it prints "... listening on ADDRESS:PORT" as its
+// first line once it serves, and is stopped when the object goes.
+class ServerProcess {
+public:
+    // Starts the program and waits for its listening line; port() is 0 when it did not come.
+    ServerProcess(const QString& program, const QStringList& arguments);
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    quint16 port() const { return m_port; }
+    QString output() const;
+
+    // Runs a program to its end: its standard output, or a null string when it failed.
+    static QString runToEnd(const QString& program, const QStringList& arguments, int timeoutMs = 120000);
+
+private:
+    QProcess m_process;
+    quint16 m_port = 0;
+    mutable QByteArray m_output;
+};

@@ -124,7 +124,10 @@ std::unique_ptr<Storage> Storage::open(const QString& url)
     database.setUserName(parsed.userName(QUrl::FullyDecoded));
     database.setPassword(parsed.password(QUrl::FullyDecoded));
     database.setDatabaseName(parsed.path().mid(1));
-    return std::unique_ptr<Storage>(new Storage(Dialect::PostgreSQL, database));
+    std::unique_ptr<Storage> storage(new Storage(Dialect::PostgreSQL, database));
+    // "already exists, skipping" notices of the schema check are no news.
+    storage->execute(QStringLiteral("SET client_min_messages TO WARNING"));
+    return storage;
 }
 
 Storage::Storage(Dialect dialect, QSqlDatabase database)
@@ -142,6 +145,8 @@ Storage::Storage(Dialect dialect, QSqlDatabase database)
 
 Storage::~Storage()
 {
+    m_prepared.clear();
+    m_direct = QSqlQuery();
     m_database.close();
     m_database = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
@@ -168,33 +173,45 @@ QString Storage::selectList(const TableDef& table, const QString& alias)
     return columns.join(QStringLiteral(", "));
 }
 
-QSqlQuery Storage::run(const QString& sql, const QVariantList& params)
+QSqlQuery& Storage::run(const QString& sql, const QVariantList& params)
 {
-    QSqlQuery query(m_database);
-    query.setForwardOnly(true);
     // PostgreSQL prepares only queries and changes of rows: statements without parameters,
     // table and database definitions among them, run as they are.
     if (params.isEmpty()) {
-        if (!query.exec(sql)) {
-            throw StorageError(query.lastError().text().toStdString());
+        m_direct = QSqlQuery(m_database);
+        m_direct.setForwardOnly(true);
+        if (!m_direct.exec(sql)) {
+            throw StorageError(m_direct.lastError().text().toStdString());
         }
-        return query;
+        return m_direct;
     }
-    if (!query.prepare(sql)) {
-        throw StorageError(query.lastError().text().toStdString());
+    constexpr qsizetype MaxPrepared = 256;
+    auto prepared = m_prepared.find(sql);
+    if (prepared == m_prepared.end()) {
+        if (m_prepared.size() >= MaxPrepared) {
+            m_prepared.clear();
+        }
+        prepared = m_prepared.emplace(sql, m_database);
+        prepared->setForwardOnly(true);
+        if (!prepared->prepare(sql)) {
+            const QString error = prepared->lastError().text();
+            m_prepared.erase(prepared);
+            throw StorageError(error.toStdString());
+        }
     }
-    for (const QVariant& param : params) {
-        query.addBindValue(param);
+    QSqlQuery& statement = *prepared;
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        statement.bindValue(int(i), params[i]);
     }
-    if (!query.exec()) {
-        throw StorageError(query.lastError().text().toStdString());
+    if (!statement.exec()) {
+        throw StorageError(statement.lastError().text().toStdString());
     }
-    return query;
+    return statement;
 }
 
 ResultSet Storage::query(const QString& sql, const QVariantList& params, const QList<ResultColumn>& columns)
 {
-    QSqlQuery query = run(sql, params);
+    QSqlQuery& query = run(sql, params);
     ResultSet result;
     result.columns = columns;
     while (query.next()) {
@@ -216,8 +233,7 @@ ResultSet Storage::selectFrom(const TableDef& table, const QString& tail, const 
 
 qint64 Storage::execute(const QString& sql, const QVariantList& params)
 {
-    QSqlQuery query = run(sql, params);
-    return query.numRowsAffected();
+    return run(sql, params).numRowsAffected();
 }
 
 void Storage::insert(const QString& table, const QStringList& columns, const QList<QVariantList>& rows)

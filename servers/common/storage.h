@@ -2,7 +2,9 @@
 
 #include "schema.h"
 
+#include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QVariant>
 
 #include <memory>
@@ -60,11 +62,16 @@ public:
 
 private:
     Storage(Dialect dialect, QSqlDatabase database);
-    QSqlQuery run(const QString& sql, const QVariantList& params);
+    // The executed statement, positioned before its first row; valid until the next run.
+    QSqlQuery& run(const QString& sql, const QVariantList& params);
 
     Dialect m_dialect;
     QString m_connectionName;
     QSqlDatabase m_database;
+    // Statements prepared once and run again with new values; each is read to its end before
+    // the next statement runs.
+    QHash<QString, QSqlQuery> m_prepared;
+    QSqlQuery m_direct;
 };
 
 QList<ResultColumn> ResultColumns(const TableDef& table);

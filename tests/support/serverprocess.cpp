@@ -1,22 +1,22 @@
 #include "serverprocess.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 
 ServerProcess::ServerProcess(const QString& program, const QStringList& arguments)
+    : m_outputFile(m_directory.filePath(QStringLiteral("output.log")))
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.setStandardOutputFile(m_outputFile);
     m_process.start(program, arguments);
     const QDeadlineTimer deadline(20000);
     while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
-        if (m_process.canReadLine()) {
-            const QByteArray line = m_process.readLine().trimmed();
-            m_output += line + '\n';
-            if (line.contains(" listening on ")) {
-                m_port = quint16(line.mid(line.lastIndexOf(':') + 1).toUInt());
-                return;
-            }
+        const QByteArray first = output().toUtf8().split('\n').first();
+        if (first.contains(" listening on ")) {
+            m_port = quint16(first.mid(first.lastIndexOf(':') + 1).toUInt());
+            return;
         }
-        m_process.waitForReadyRead(100);
+        m_process.waitForFinished(50);
     }
 }
 
@@ -31,7 +31,8 @@ ServerProcess::~ServerProcess()
 
 QString ServerProcess::output() const
 {
-    return QString::fromUtf8(m_output);
+    QFile file(m_outputFile);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 QString ServerProcess::runToEnd(const QString& program, const QStringList& arguments, int timeoutMs)

@@ -2,9 +2,11 @@
 
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // A server program of ours started for a test: it prints "... listening on ADDRESS:PORT" as its
-// first line once it serves, and is stopped when the object goes.
+// first line once it serves, and is stopped when the object goes. Its output goes to a file, so
+// that a server logging every request never waits for a reader.
 class ServerProcess {
 public:
     // Starts the program and waits for its listening line; port() is 0 when it did not come.
@@ -20,7 +22,8 @@ public:
     static QString runToEnd(const QString& program, const QStringList& arguments, int timeoutMs = 120000);
 
 private:
+    QTemporaryDir m_directory;
+    QString m_outputFile;
     QProcess m_process;
     quint16 m_port = 0;
-    mutable QByteArray m_output;
 };

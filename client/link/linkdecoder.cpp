@@ -13,7 +13,6 @@
 #include <QVarLengthArray>
 
 #include <charconv>
-#include <cstring>
 #include <cmath>
 #include <stdexcept>
 
@@ -40,25 +39,6 @@ double decimal(QByteArrayView field)
 qint64 integer64(QByteArrayView field)
 {
     return ParseInteger64(field).value_or(-1);
-}
-
-// The position of marker in text at or after from, or -1; markers are short, so the search
-// runs on memchr for their first byte.
-qsizetype findMarker(QByteArrayView text, QByteArrayView marker, qsizetype from = 0)
-{
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
-    for (const char* at = begin + from; at < end;) {
-        const auto* first = static_cast<const char*>(std::memchr(at, marker.front(), size_t(end - at)));
-        if (first == nullptr || end - first < marker.size()) {
-            return -1;
-        }
-        if (QByteArrayView(first, marker.size()) == marker) {
-            return first - begin;
-        }
-        at = first + 1;
-    }
-    return -1;
 }
 
 enum class BusinessKind { Silent, Position, Operation, OperationBase64Scribe, OtherOperation };
@@ -98,85 +78,23 @@ void LinkDecoder::ProcessReceived(QByteArrayView chunk)
     }
 }
 
+LinkDecoder::LinkDecoder()
+{
+    m_framing.onLine = [this](QByteArrayView body) { DispatchLine(body); };
+    m_framing.onStray = [this](QByteArrayView data) { otherData(data); };
+    m_framing.onOverflow = [this](QByteArrayView data) {
+        otherData(data);
+        WriteLog(QStringLiteral("接收数据：%1字节没有行结束符，已丢弃").arg(data.size()));
+    };
+}
+
 void LinkDecoder::frame(QByteArrayView chunk)
 {
     if (!ReadByLine && events.OnRecvOtherData) {
         events.OnRecvOtherData(text(chunk));
         return;
     }
-    if (m_begin == m_buffer.size()) {
-        m_buffer.resize(0);
-        m_begin = 0;
-    } else if (m_begin > 0) {
-        m_buffer.remove(0, m_begin);
-        m_begin = 0;
-    }
-    m_buffer.append(chunk);
-
-    while (pending().startsWith(LinkEndMarker)) {
-        consume(LinkEndMarker.size());
-    }
-    qsizetype start = findMarker(pending(), LinkStartMarker);
-    if (start < 0) {
-        const qsizetype keep = partialMarker();
-        otherData(pending().chopped(keep));
-        keepOnly(keep);
-        return;
-    }
-    consume(start);
-    // Lines are taken out before they are dispatched; the buffer is only compacted on the next
-    // chunk, so a body stays valid while its events run.
-    for (qsizetype end = findEnd(); end >= 0; end = findEnd()) {
-        const QByteArrayView body = pending().sliced(LinkStartMarker.size(), end - LinkStartMarker.size());
-        consume(end + LinkEndMarker.size());
-        DispatchLine(body);
-        start = findMarker(pending(), LinkStartMarker);
-        if (start < 0) {
-            keepOnly(partialMarker());
-            return;
-        }
-        consume(start);
-    }
-    if (bufferedSize() > MaxBuffer) {
-        const qsizetype dropped = bufferedSize();
-        otherData(pending());
-        keepOnly(0);
-        WriteLog(QStringLiteral("接收数据：%1字节没有行结束符，已丢弃").arg(dropped));
-    }
-}
-
-void LinkDecoder::consume(qsizetype count)
-{
-    m_begin += count;
-    m_scanned = 0;
-}
-
-void LinkDecoder::keepOnly(qsizetype count)
-{
-    m_begin = m_buffer.size() - count;
-    m_scanned = 0;
-}
-
-qsizetype LinkDecoder::findEnd()
-{
-    const QByteArrayView line = pending();
-    const qsizetype from = qMax(LinkStartMarker.size(), m_scanned - (LinkEndMarker.size() - 1));
-    const qsizetype end = findMarker(line, LinkEndMarker, from);
-    m_scanned = end < 0 ? line.size() : end;
-    return end;
-}
-
-// A marker cut in two by the chunking waits for its second half.
-qsizetype LinkDecoder::partialMarker() const
-{
-    for (const QByteArrayView marker : {LinkStartMarker, LinkEndMarker}) {
-        for (qsizetype length = marker.size() - 1; length > 0; --length) {
-            if (pending().endsWith(marker.first(length))) {
-                return length;
-            }
-        }
-    }
-    return 0;
+    m_framing.append(chunk);
 }
 
 void LinkDecoder::otherData(QByteArrayView data) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "linkevents.h"
+#include "linkframing.h"
 
 #include <QByteArray>
 #include <QList>
@@ -13,9 +14,11 @@ class LinkSender;
 // thread that handles the events.
 class LinkDecoder {
 public:
-    // A partial line longer than this is given up, so that a peer that never ends its line
-    // cannot grow the client's memory without limit.
-    static constexpr qsizetype MaxBuffer = 4 * 1024 * 1024;
+    static constexpr qsizetype MaxBuffer = LinkFraming::MaxBuffer;
+
+    LinkDecoder();
+    LinkDecoder(const LinkDecoder&) = delete;
+    LinkDecoder& operator=(const LinkDecoder&) = delete;
 
     LinkEvents events;
     bool ReadByLine = true;
@@ -29,15 +32,10 @@ public:
     void ProcessReceived(QByteArrayView chunk);
     void DispatchLine(QByteArrayView body);
 
-    qsizetype bufferedSize() const { return m_buffer.size() - m_begin; }
+    qsizetype bufferedSize() const { return m_framing.bufferedSize(); }
 
 private:
     void frame(QByteArrayView chunk);
-    QByteArrayView pending() const { return QByteArrayView(m_buffer).sliced(m_begin); }
-    void consume(qsizetype count);
-    void keepOnly(qsizetype count);
-    qsizetype findEnd();
-    qsizetype partialMarker() const;
 
     void otherData(QByteArrayView data) const;
     void reportLine(QByteArrayView body) const;
@@ -51,10 +49,7 @@ private:
     void dispatchSendResult(const CommaFields& payload);
     void dispatchImage(const CommaFields& payload, QByteArrayView body);
 
-    QByteArray m_buffer;
-    qsizetype m_begin = 0;
-    // How far the pending partial line has been searched for its end.
-    qsizetype m_scanned = 0;
+    LinkFraming m_framing;
     bool m_processing = false;
     QList<QByteArray> m_deferred;
 };

@@ -1,5 +1,7 @@
 #include "commatext.h"
 
+#include <algorithm>
+
 QStringList SplitCommaText(QStringView text)
 {
     QStringList fields;
@@ -11,4 +13,15 @@ QStringList SplitCommaText(QStringView text)
         fields.append(value);
     });
     return fields;
+}
+
+QString CommaField(const QString& text)
+{
+    const bool plain = !text.isEmpty() && std::none_of(text.begin(), text.end(), [](QChar c) {
+        return CommaTextDetail::endsField(c.unicode()) || c == u'"';
+    });
+    if (plain) {
+        return text;
+    }
+    return u'"' + QString(text).replace(u"\""_qs, u"\"\""_qs) + u'"';
 }

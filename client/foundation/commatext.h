@@ -108,3 +108,7 @@ void ForEachCommaField(const Char* text, qsizetype size, Sink&& sink)
 }
 
 QStringList SplitCommaText(QStringView text);
+
+// The text as one field of a comma list: quoted, with quotes doubled, when it holds a comma, a
+// quote or a character 0..32 (or is empty), so that SplitCommaText gives it back unchanged.
+QString CommaField(const QString& text);

@@ -5,24 +5,20 @@
 
 namespace LinkEncoder {
 
-namespace {
-
-QByteArray line(int mainType, int subType, const QString& payload)
+QByteArray PayloadLine(int mainType, int subType, const QString& payload)
 {
     return LinkStartMarker.toByteArray() + ',' + QByteArray::number(mainType) + ',' + QByteArray::number(subType) + ','
         + Base64::encode(Gbk::encode(payload)) + ',' + LinkEndMarker.toByteArray();
 }
 
-} // namespace
-
 QByteArray DataLine(int mainType, int subType, const QString& p1, const QString& p2)
 {
-    return line(mainType, subType, p1 + u',' + p2);
+    return PayloadLine(mainType, subType, p1 + u',' + p2);
 }
 
 QByteArray LogonLine(const QString& logName, const QString& logPwd, const QString& hostName, const QString& sysV)
 {
-    return line(0, 0, logName + u',' + logPwd + u',' + hostName + u'(' + sysV + u')');
+    return PayloadLine(0, 0, logName + u',' + logPwd + u',' + hostName + u'(' + sysV + u')');
 }
 
 } // namespace LinkEncoder

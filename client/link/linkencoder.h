@@ -10,6 +10,8 @@ inline constexpr QByteArrayView LinkEndMarker = "\r\n";
 namespace LinkEncoder {
 
 QByteArray DataLine(int mainType, int subType, const QString& p1, const QString& p2);
+// A line carrying the payload text as it is (the server's lines).
+QByteArray PayloadLine(int mainType, int subType, const QString& payload);
 // The password travels inside the Base64 payload, as the server expects it.
 QByteArray LogonLine(const QString& logName, const QString& logPwd, const QString& hostName, const QString& sysV);
 

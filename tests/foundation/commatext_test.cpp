@@ -46,4 +46,16 @@ const SplitCase Cases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, SplitCommaTextTest, testing::ValuesIn(Cases),
                          [](const testing::TestParamInfo<SplitCase>& test) { return test.param.name; });
 
+TEST(CommaField, SplitsBackToTheSameText)
+{
+    const QStringList texts = {u"13800000001"_qs, u"超速行驶中"_qs, u"a,b"_qs, u"ACC开 定位"_qs, u"say \"hi\""_qs,
+                               QString(), u" lead"_qs, u"tab\there"_qs};
+    QStringList fields;
+    for (const QString& text : texts) {
+        fields << CommaField(text);
+    }
+    EXPECT_EQ(SplitCommaText(fields.join(u',')), texts);
+    EXPECT_EQ(CommaField(u"plain"_qs), u"plain"_qs);
+}
+
 } // namespace

@@ -1,0 +1,138 @@
+#include "fleetsimulator.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double KilometresPerDegree = 111.0;
+// Vehicles turn back towards the centre beyond this distance in degrees.
+constexpr double Reach = 0.25;
+
+struct AlarmKind {
+    int alarmClass;
+    const char16_t* name;
+    const char16_t* description;
+};
+
+constexpr AlarmKind AlarmKinds[] = {
+    {0, u"紧急报警(SOS)：3次", u"驾驶员按下紧急按钮"},
+    {1, u"天线开路报警", u"天线开路"},
+    {2, u"超速报警", u"超速行驶中"},
+    {3, u"非法点火报警", u"非法点火"},
+    {5, u"主电源断电报警", u"主电源断开"},
+};
+
+} // namespace
+
+FleetSimulator::FleetSimulator(QList<SimVehicle> vehicles, const Options& options, const QDateTime& now)
+    : m_options(options)
+    , m_vehicles(std::move(vehicles))
+    , m_random(options.seed)
+{
+    for (qsizetype i = 0; i < m_vehicles.size(); ++i) {
+        SimVehicle& vehicle = m_vehicles[i];
+        const quint32 roll = m_random.bounded(100u);
+        vehicle.mode = roll < 5 ? SimVehicle::Mode::Silent : roll < 15 ? SimVehicle::Mode::Parked : SimVehicle::Mode::Moving;
+        vehicle.longitude = options.centreLongitude + (m_random.generateDouble() - 0.5) * Reach;
+        vehicle.latitude = options.centreLatitude + (m_random.generateDouble() - 0.5) * Reach;
+        vehicle.heading = int(m_random.bounded(4u)) * 90;
+        vehicle.speed = vehicle.mode == SimVehicle::Mode::Moving ? 20 + m_random.bounded(70u) : 0;
+        vehicle.mileage = 1000 + m_random.bounded(100000u);
+        const int spread = qMax(1, options.intervalSeconds / 5);
+        vehicle.intervalSeconds = qMax(1, options.intervalSeconds - spread + int(m_random.bounded(quint32(2 * spread + 1))));
+        vehicle.nextReport = now.addMSecs(qint64(m_random.bounded(quint32(vehicle.intervalSeconds * 1000))));
+        m_byTerminal.insert(vehicle.terminal, i);
+        m_byId.insert(vehicle.id, i);
+    }
+}
+
+void FleetSimulator::move(SimVehicle& vehicle, double seconds)
+{
+    if (vehicle.mode != SimVehicle::Mode::Moving) {
+        return;
+    }
+    if (m_random.bounded(10u) == 0) {
+        vehicle.heading = (vehicle.heading + (m_random.bounded(2u) == 0 ? 90 : 270)) % 360;
+    }
+    if (std::abs(vehicle.longitude - m_options.centreLongitude) > Reach) {
+        vehicle.heading = vehicle.longitude > m_options.centreLongitude ? 270 : 90;
+    } else if (std::abs(vehicle.latitude - m_options.centreLatitude) > Reach) {
+        vehicle.heading = vehicle.latitude > m_options.centreLatitude ? 180 : 0;
+    }
+    vehicle.speed = qBound(10.0, vehicle.speed + (m_random.generateDouble() - 0.5) * 20, 110.0);
+    const double kilometres = vehicle.speed * seconds / 3600;
+    const double degrees = kilometres / KilometresPerDegree;
+    vehicle.longitude += degrees * std::sin(vehicle.heading * M_PI / 180);
+    vehicle.latitude += degrees * std::cos(vehicle.heading * M_PI / 180);
+    vehicle.mileage += kilometres;
+}
+
+SimFix FleetSimulator::fixOf(const SimVehicle& vehicle, const QDateTime& now) const
+{
+    SimFix fix;
+    fix.vehicle = &vehicle;
+    fix.gpsTime = now;
+    fix.longitude = vehicle.longitude;
+    fix.latitude = vehicle.latitude;
+    fix.speed = vehicle.speed;
+    fix.direction = vehicle.heading;
+    const bool moving = vehicle.mode == SimVehicle::Mode::Moving;
+    fix.detail = !moving ? u"停车"_qs : vehicle.speed > 80 ? u"超速行驶中"_qs : u"正常行驶"_qs;
+    fix.status = moving ? u"ACC开 定位"_qs : u"ACC关 定位"_qs;
+    return fix;
+}
+
+QList<SimFix> FleetSimulator::advance(const QDateTime& now)
+{
+    QList<SimFix> fixes;
+    for (SimVehicle& vehicle : m_vehicles) {
+        if (vehicle.mode == SimVehicle::Mode::Silent || vehicle.nextReport > now) {
+            continue;
+        }
+        move(vehicle, vehicle.intervalSeconds);
+        fixes.append(fixOf(vehicle, now));
+        vehicle.nextReport = vehicle.nextReport.addSecs(vehicle.intervalSeconds);
+        if (vehicle.nextReport <= now) {
+            vehicle.nextReport = now.addSecs(vehicle.intervalSeconds);
+        }
+    }
+    return fixes;
+}
+
+QList<SimAlarm> FleetSimulator::alarms(const QDateTime& now, double elapsedSeconds)
+{
+    QList<SimAlarm> raised;
+    m_alarmDebt += m_options.alarmsPerSecond * elapsedSeconds;
+    while (m_alarmDebt >= 1 && !m_vehicles.isEmpty()) {
+        m_alarmDebt -= 1;
+        const SimVehicle& vehicle = m_vehicles[qsizetype(m_random.bounded(quint32(m_vehicles.size())))];
+        if (vehicle.mode == SimVehicle::Mode::Silent) {
+            continue;
+        }
+        const AlarmKind& kind = AlarmKinds[m_random.bounded(quint32(std::size(AlarmKinds)))];
+        raised.append({&vehicle, kind.alarmClass, QString::fromUtf16(kind.name), QString::fromUtf16(kind.description), now,
+                       vehicle.speed});
+    }
+    return raised;
+}
+
+std::optional<SimFix> FleetSimulator::reportNow(qint64 vehicleId, const QDateTime& now)
+{
+    SimVehicle* vehicle = byId(vehicleId);
+    if (vehicle == nullptr || vehicle->mode == SimVehicle::Mode::Silent) {
+        return std::nullopt;
+    }
+    return fixOf(*vehicle, now);
+}
+
+SimVehicle* FleetSimulator::byTerminal(const QString& terminal)
+{
+    const auto found = m_byTerminal.constFind(terminal);
+    return found == m_byTerminal.cend() ? nullptr : &m_vehicles[*found];
+}
+
+SimVehicle* FleetSimulator::byId(qint64 id)
+{
+    const auto found = m_byId.constFind(id);
+    return found == m_byId.cend() ? nullptr : &m_vehicles[*found];
+}

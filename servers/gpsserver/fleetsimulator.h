@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QRandomGenerator>
+#include <QString>
+
+// One vehicle of the simulated fleet.
+struct SimVehicle {
+    enum class Mode { Moving, Parked, Silent };
+
+    qint64 id = 0;
+    QString terminal;
+    QString customerId;
+    QString plate;
+    Mode mode = Mode::Moving;
+    double longitude = 0;
+    double latitude = 0;
+    // Roads run north-south and east-west: 0, 90, 180 or 270 degrees.
+    int heading = 0;
+    double speed = 0;
+    double mileage = 0;
+    int intervalSeconds = 30;
+    QDateTime nextReport;
+};
+
+struct SimFix {
+    const SimVehicle* vehicle = nullptr;
+    QDateTime gpsTime;
+    bool valid = true;
+    double longitude = 0;
+    double latitude = 0;
+    double speed = 0;
+    int direction = 0;
+    QString detail;
+    QString status;
+};
+
+struct SimAlarm {
+    const SimVehicle* vehicle = nullptr;
+    int alarmClass = 0;
+    QString name;
+    QString description;
+    QDateTime time;
+    double speed = 0;
+};
+
+// Moves a fleet along a grid of roads around a centre: most vehicles drive, some stay parked,
+// some are silent (offline). Each reports at its own interval; alarms come at a given rate.
+class FleetSimulator {
+public:
+    struct Options {
+        double centreLongitude = 113.27;
+        double centreLatitude = 23.12;
+        // Seconds between reports; each vehicle gets this give or take a fifth.
+        int intervalSeconds = 30;
+        double alarmsPerSecond = 0.1;
+        quint32 seed = 20261212;
+    };
+
+    FleetSimulator(QList<SimVehicle> vehicles, const Options& options, const QDateTime& now);
+
+    // The reports of every vehicle due by now, each vehicle moved on since its last one.
+    QList<SimFix> advance(const QDateTime& now);
+    // The alarms raised in the seconds since the last call.
+    QList<SimAlarm> alarms(const QDateTime& now, double elapsedSeconds);
+    // A report at once (a roll call); nothing for a silent vehicle.
+    std::optional<SimFix> reportNow(qint64 vehicleId, const QDateTime& now);
+
+    SimVehicle* byTerminal(const QString& terminal);
+    SimVehicle* byId(qint64 id);
+    const QList<SimVehicle>& vehicles() const { return m_vehicles; }
+
+private:
+    void move(SimVehicle& vehicle, double seconds);
+    SimFix fixOf(const SimVehicle& vehicle, const QDateTime& now) const;
+
+    Options m_options;
+    QList<SimVehicle> m_vehicles;
+    QHash<QString, qsizetype> m_byTerminal;
+    QHash<qint64, qsizetype> m_byId;
+    QRandomGenerator m_random;
+    double m_alarmDebt = 0;
+};

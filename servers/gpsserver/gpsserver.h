@@ -1,0 +1,77 @@
+#pragma once
+
+#include "fleetrecorder.h"
+#include "fleetsimulator.h"
+#include "sessionstore.h"
+#include "statementcatalogue.h"
+
+#include <QHostAddress>
+#include <QObject>
+
+#include <memory>
+#include <vector>
+
+class Clock;
+class QTcpServer;
+
+// The GPS communication server: speaks the line protocol with any number of monitoring clients,
+// checks their log-on against the fleet database, sends each the reports and alarms of the
+// vehicles in its user's range, answers terminal commands for the simulated terminals and
+// passes operators' actions on to the other seats of a vehicle.
+class GpsServer final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Options {
+        int maxClients = 256;
+        // A client that lets more than this wait unsent is not reading: it is dropped.
+        qsizetype maxSendQueue = 8 * 1024 * 1024;
+        // Lines that mean nothing a client may send before it is dropped.
+        int garbageLimit = 16;
+        // Milliseconds between a command's "forwarded" and "sent" results.
+        int commandDelayMs = 200;
+    };
+
+    GpsServer(Storage& storage, const Clock& clock, FleetSimulator& fleet, Options options, QObject* parent = nullptr);
+    ~GpsServer() override;
+
+    bool listen(const QHostAddress& address, quint16 port);
+    quint16 port() const;
+    int clientCount() const { return int(m_clients.size()); }
+
+    // Sends and stores the reports due by now and the alarms raised since the last step.
+    void step(double elapsedSeconds);
+
+private:
+    struct Client;
+
+    void accept();
+    void receive(Client& client);
+    void dispatch(Client& client, QByteArrayView body);
+    void logOn(Client& client, const QStringList& fields);
+    void command(Client& client, const QStringList& fields);
+    void alarmOperation(Client& client, int subType, const QStringList& fields);
+    void ownerMessage(Client& client, const QStringList& fields);
+    void result(Client& client, const QString& terminal, int code);
+    void statementOrNote(Client& client, const QStringList& fields);
+    void garbage(Client& client);
+
+    void send(Client& client, const QByteArray& line);
+    void sendFix(const SimFix& fix, Client* only = nullptr);
+    // Every logged-on client that sees the vehicle, but the one given.
+    QList<Client*> seatsOf(qint64 vehicleId, const Client* except);
+    void drop(Client& client);
+    Client* find(QObject* socket);
+
+    Storage& m_storage;
+    const Clock& m_clock;
+    FleetSimulator& m_fleet;
+    Options m_options;
+    FleetRecorder m_recorder;
+    SessionStore m_sessions;
+    StatementCatalogue m_catalogue;
+    QTcpServer* m_listener;
+    std::vector<std::unique_ptr<Client>> m_clients;
+    // The seat that took a vehicle's alarm into handling; the others get its alarms as class 10.
+    QHash<qint64, const Client*> m_handledBy;
+};

@@ -1,0 +1,112 @@
+#include "clock.h"
+#include "gpsserver.h"
+#include "localtimezone.h"
+#include "storage.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+int fail(const QString& message)
+{
+    std::fprintf(stderr, "gpsserver: %s\n", qPrintable(message));
+    return 1;
+}
+
+QList<SimVehicle> loadFleet(Storage& storage, int limit)
+{
+    const ResultSet rows = storage.query(
+        QStringLiteral("SELECT ID, Mobile_ID, Mobile_Consumer_ID, Mobile_VehicleRegistration FROM Mobile_Info ORDER BY ID"), {},
+        {{QStringLiteral("ID"), ColumnType::Integer}, {QStringLiteral("Mobile_ID"), ColumnType::Text},
+         {QStringLiteral("Mobile_Consumer_ID"), ColumnType::Text}, {QStringLiteral("Mobile_VehicleRegistration"), ColumnType::Text}});
+    QList<SimVehicle> vehicles;
+    for (const QVariantList& row : rows.rows) {
+        if (limit > 0 && vehicles.size() >= limit) {
+            break;
+        }
+        SimVehicle vehicle;
+        vehicle.id = row[0].toLongLong();
+        vehicle.terminal = row[1].toString().trimmed();
+        vehicle.customerId = row[2].toString().trimmed();
+        vehicle.plate = row[3].toString().trimmed();
+        vehicles.append(vehicle);
+    }
+    return vehicles;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    PinLocalTimeZone();
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("gpsserver"));
+
+    QCommandLineParser options;
+    options.setApplicationDescription(QStringLiteral("The GPS communication server with a fleet simulator."));
+    options.addHelpOption();
+    options.addOptions({
+        {QStringLiteral("db"), QStringLiteral("sqlite:/path/fleet.db or postgresql://user@host/db"), QStringLiteral("url")},
+        {QStringLiteral("listen"), QStringLiteral("address and port to serve"), QStringLiteral("address:port"),
+         QStringLiteral("127.0.0.1:3900")},
+        {QStringLiteral("simulate"), QStringLiteral("move the fleet and send its reports and alarms")},
+        {QStringLiteral("vehicles"), QStringLiteral("simulate only the first n vehicles (0: all)"), QStringLiteral("n"),
+         QStringLiteral("0")},
+        {QStringLiteral("interval"), QStringLiteral("seconds between a vehicle's reports"), QStringLiteral("s"),
+         QStringLiteral("30")},
+        {QStringLiteral("alarm-rate"), QStringLiteral("alarms per second over the fleet"), QStringLiteral("r"),
+         QStringLiteral("0.1")},
+        {QStringLiteral("max-clients"), QStringLiteral("clients served at once"), QStringLiteral("n"), QStringLiteral("256")},
+    });
+    options.process(app);
+    if (!options.isSet(QStringLiteral("db"))) {
+        return fail(QStringLiteral("--db is required"));
+    }
+    const QString listen = options.value(QStringLiteral("listen"));
+    const qsizetype colon = listen.lastIndexOf(u':');
+    bool portOk = false;
+    const uint port = listen.mid(colon + 1).toUInt(&portOk);
+    const QHostAddress address(listen.left(colon));
+    if (colon < 0 || !portOk || port > 65535 || address.isNull()) {
+        return fail(QStringLiteral("--listen wants ADDRESS:PORT, not %1").arg(listen));
+    }
+    try {
+        SystemClock clock;
+        std::unique_ptr<Storage> storage = Storage::open(options.value(QStringLiteral("db")));
+        storage->createSchema();
+        FleetSimulator::Options simulation;
+        simulation.intervalSeconds = qMax(1, options.value(QStringLiteral("interval")).toInt());
+        simulation.alarmsPerSecond = qMax(0.0, options.value(QStringLiteral("alarm-rate")).toDouble());
+        FleetSimulator fleet(loadFleet(*storage, options.value(QStringLiteral("vehicles")).toInt()), simulation, clock.now());
+        GpsServer::Options serving;
+        serving.maxClients = qMax(1, options.value(QStringLiteral("max-clients")).toInt());
+        GpsServer server(*storage, clock, fleet, serving);
+        if (!server.listen(address, quint16(port))) {
+            return fail(QStringLiteral("cannot listen on %1").arg(listen));
+        }
+        std::printf("gpsserver listening on %s:%u\n", qPrintable(address.toString()), server.port());
+        std::fflush(stdout);
+        QTimer steps;
+        QElapsedTimer elapsed;
+        if (options.isSet(QStringLiteral("simulate"))) {
+            elapsed.start();
+            QObject::connect(&steps, &QTimer::timeout, [&] {
+                const double seconds = double(elapsed.restart()) / 1000;
+                try {
+                    server.step(seconds);
+                } catch (const std::exception& error) {
+                    std::fprintf(stderr, "gpsserver: simulation step failed: %s\n", error.what());
+                }
+            });
+            steps.start(100);
+        }
+        return QCoreApplication::exec();
+    } catch (const std::exception& error) {
+        return fail(QString::fromLocal8Bit(error.what()));
+    }
+}

@@ -31,8 +31,10 @@ FleetSimulator::FleetSimulator(QList<SimVehicle> vehicles, const Options& option
 {
     for (qsizetype i = 0; i < m_vehicles.size(); ++i) {
         SimVehicle& vehicle = m_vehicles[i];
-        const quint32 roll = m_random.bounded(100u);
-        vehicle.mode = roll < 5 ? SimVehicle::Mode::Silent : roll < 15 ? SimVehicle::Mode::Parked : SimVehicle::Mode::Moving;
+        // Every twentieth vehicle is silent (offline) and every tenth stays parked.
+        vehicle.mode = i % 20 == 19 ? SimVehicle::Mode::Silent
+            : i % 10 == 4            ? SimVehicle::Mode::Parked
+                                     : SimVehicle::Mode::Moving;
         vehicle.longitude = options.centreLongitude + (m_random.generateDouble() - 0.5) * Reach;
         vehicle.latitude = options.centreLatitude + (m_random.generateDouble() - 0.5) * Reach;
         vehicle.heading = int(m_random.bounded(4u)) * 90;

@@ -46,8 +46,8 @@ struct SimAlarm {
     double speed = 0;
 };
 
-// Moves a fleet along a grid of roads around a centre: most vehicles drive, some stay parked,
-// some are silent (offline). Each reports at its own interval; alarms come at a given rate.
+// Moves a fleet along a grid of roads around a centre: most vehicles drive, every tenth stays
+// parked, every twentieth is silent (offline). Each reports at its own interval; alarms come at a given rate.
 class FleetSimulator {
 public:
     struct Options {

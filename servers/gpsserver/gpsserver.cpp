@@ -174,7 +174,8 @@ void GpsServer::dispatch(Client& client, QByteArrayView body)
         garbage(client);
         return;
     }
-    const QStringList fields = SplitCommaText(Gbk::decode(payload));
+    const QString text = Gbk::decode(payload);
+    const QStringList fields = SplitCommaText(text);
     if (*mainType == 0 && *subType == 0) {
         logOn(client, fields);
         return;
@@ -195,7 +196,8 @@ void GpsServer::dispatch(Client& client, QByteArrayView body)
         alarmOperation(client, *subType, fields);
         return;
     case 7009:
-        ownerMessage(client, fields);
+        // The message is all of the text after the terminal number, blanks and commas included.
+        ownerMessage(client, fields.value(0), text.mid(text.indexOf(u',') + 1));
         return;
     case 7010:
         result(client, fields.value(0), fields.value(1) == u"0" ? PrivacyCancelled : PrivacyEntered);
@@ -310,13 +312,12 @@ void GpsServer::alarmOperation(Client& client, int subType, const QStringList& f
     }
 }
 
-void GpsServer::ownerMessage(Client& client, const QStringList& fields)
+void GpsServer::ownerMessage(Client& client, const QString& terminal, const QString& message)
 {
-    const SimVehicle* vehicle = m_fleet.byTerminal(fields.value(0));
+    const SimVehicle* vehicle = m_fleet.byTerminal(terminal);
     if (vehicle == nullptr || !client.vehicles.contains(vehicle->id)) {
         return;
     }
-    const QString message = fields.mid(1).join(u',');
     m_recorder.recordOperation(vehicle->id, vehicle->terminal, 8, u"1"_qs, message, client.session.userName, m_clock.now());
     const QByteArray line = businessLine(OwnerMessageSubType, vehicle->terminal, 8, u"1"_qs, message);
     for (Client* seat : seatsOf(vehicle->id, nullptr)) {

@@ -51,7 +51,7 @@ private:
     void logOn(Client& client, const QStringList& fields);
     void command(Client& client, const QStringList& fields);
     void alarmOperation(Client& client, int subType, const QStringList& fields);
-    void ownerMessage(Client& client, const QStringList& fields);
+    void ownerMessage(Client& client, const QString& terminal, const QString& message);
     void result(Client& client, const QString& terminal, int code);
     void statementOrNote(Client& client, const QStringList& fields);
     void garbage(Client& client);

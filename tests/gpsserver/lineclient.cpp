@@ -1,0 +1,84 @@
+#include "lineclient.h"
+
+#include "base64.h"
+#include "commatext.h"
+#include "commafields.h"
+#include "gbk.h"
+#include "linkencoder.h"
+#include "textutil.h"
+
+#include <QDeadlineTimer>
+
+LineClient::LineClient(quint16 port)
+{
+    m_framing.onLine = [this](QByteArrayView body) {
+        const CommaFields line(body);
+        QByteArray payload;
+        Base64::decode(line[3], payload);
+        m_unread.append({ParseIntegerOr(line[1], -1), ParseIntegerOr(line[2], -1), SplitCommaText(Gbk::decode(payload))});
+    };
+    m_socket.connectToHost(QHostAddress::LocalHost, port);
+    m_socket.waitForConnected(5000);
+}
+
+void LineClient::send(int mainType, int subType, const QString& p1, const QString& p2)
+{
+    sendRaw(LinkEncoder::DataLine(mainType, subType, p1, p2));
+}
+
+void LineClient::sendRaw(const QByteArray& bytes)
+{
+    m_socket.write(bytes);
+    m_socket.waitForBytesWritten(5000);
+}
+
+void LineClient::read(int waitMs)
+{
+    if (m_socket.bytesAvailable() > 0 || m_socket.waitForReadyRead(waitMs)) {
+        m_framing.append(m_socket.readAll());
+    }
+}
+
+std::optional<ReceivedLine> LineClient::waitFor(const std::function<bool(const ReceivedLine&)>& match, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        while (!m_unread.isEmpty()) {
+            ReceivedLine line = m_unread.takeFirst();
+            if (match(line)) {
+                return line;
+            }
+        }
+        if (deadline.hasExpired() || m_socket.state() != QAbstractSocket::ConnectedState) {
+            return std::nullopt;
+        }
+        read(int(qMin<qint64>(50, qMax<qint64>(1, deadline.remainingTime()))));
+    }
+}
+
+QList<ReceivedLine> LineClient::collect(int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired() && m_socket.state() == QAbstractSocket::ConnectedState) {
+        read(int(qMin<qint64>(50, qMax<qint64>(1, deadline.remainingTime()))));
+    }
+    return std::exchange(m_unread, {});
+}
+
+bool LineClient::logOn(const QString& user, const QString& password)
+{
+    send(0, 0, user, password + u",test-seat(6-8-6)"_qs);
+    const std::optional<ReceivedLine> answer =
+        waitFor([](const ReceivedLine& line) { return line.mainType == 0 && (line.subType == 1 || line.subType == 3); });
+    return answer && answer->subType == 1;
+}
+
+bool LineClient::waitForClose(int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (m_socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+        m_socket.waitForReadyRead(50);
+        m_socket.readAll();
+    }
+    return m_socket.state() != QAbstractSocket::ConnectedState;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "linkframing.h"
+
+#include <QStringList>
+#include <QTcpSocket>
+
+#include <functional>
+#include <optional>
+
+struct ReceivedLine {
+    int mainType = -1;
+    int subType = -1;
+    QStringList fields;
+};
+
+// A monitoring seat reduced to its lines: sends log-on, commands and operations, and reads
+// what the GPS server sends, decoded into main type, sub type and payload fields.
+class LineClient {
+public:
+    explicit LineClient(quint16 port);
+
+    void send(int mainType, int subType, const QString& p1, const QString& p2);
+    void sendRaw(const QByteArray& bytes);
+    // The first line from now on that matches, within the time.
+    std::optional<ReceivedLine> waitFor(const std::function<bool(const ReceivedLine&)>& match, int timeoutMs = 5000);
+    // Everything that arrives within the time.
+    QList<ReceivedLine> collect(int milliseconds);
+    bool logOn(const QString& user, const QString& password);
+    bool waitForClose(int timeoutMs = 5000);
+
+private:
+    void read(int waitMs);
+
+    QTcpSocket m_socket;
+    LinkFraming m_framing;
+    QList<ReceivedLine> m_unread;
+};

@@ -111,6 +111,9 @@ std::unique_ptr<Storage> Storage::open(const QString& url)
         std::unique_ptr<Storage> storage(new Storage(Dialect::SQLite, database));
         storage->execute(QStringLiteral("PRAGMA journal_mode=WAL"));
         storage->execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // Pages in memory rather than a read and a write call per page touched.
+        storage->execute(QStringLiteral("PRAGMA cache_size=-65536"));
+        storage->execute(QStringLiteral("PRAGMA mmap_size=268435456"));
         return storage;
     }
     const QUrl parsed(url);
@@ -236,23 +239,30 @@ qint64 Storage::execute(const QString& sql, const QVariantList& params)
     return run(sql, params).numRowsAffected();
 }
 
-void Storage::insert(const QString& table, const QStringList& columns, const QList<QVariantList>& rows)
+void Storage::insert(const QString& table, const QStringList& columns, const QList<QVariantList>& rows,
+                     const QString& conflict)
 {
-    QSqlQuery query(m_database);
-    const QString marks = QStringLiteral("?,").repeated(columns.size()).chopped(1);
-    if (!query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(u','), marks))) {
-        throw StorageError(query.lastError().text().toStdString());
-    }
-    for (const QVariantList& row : rows) {
-        if (row.size() != columns.size()) {
-            throw StorageError(QStringLiteral("%1: a row of %2 values for %3 columns").arg(table).arg(row.size()).arg(columns.size()).toStdString());
+    // Several rows per statement: the work per statement outweighs the work per row, as long as
+    // statements stay short (the SQLite driver looks its parameters up by name).
+    constexpr qsizetype MaxValues = 240;
+    const qsizetype rowsPerStatement = qMax<qsizetype>(1, MaxValues / qMax<qsizetype>(1, columns.size()));
+    const QString tuple = u'(' + QStringLiteral("?,").repeated(columns.size()).chopped(1) + u')';
+    for (qsizetype at = 0; at < rows.size(); at += rowsPerStatement) {
+        const QList<QVariantList> chunk = rows.mid(at, rowsPerStatement);
+        QVariantList values;
+        values.reserve(chunk.size() * columns.size());
+        for (const QVariantList& row : chunk) {
+            if (row.size() != columns.size()) {
+                throw StorageError(QStringLiteral("%1: a row of %2 values for %3 columns")
+                                       .arg(table)
+                                       .arg(row.size())
+                                       .arg(columns.size())
+                                       .toStdString());
+            }
+            values += row;
         }
-        for (qsizetype i = 0; i < row.size(); ++i) {
-            query.bindValue(int(i), row[i]);
-        }
-        if (!query.exec()) {
-            throw StorageError(query.lastError().text().toStdString());
-        }
+        const QString tuples = (tuple + u',').repeated(chunk.size()).chopped(1);
+        execute(QStringLiteral("INSERT INTO %1 (%2) VALUES %3 %4").arg(table, columns.join(u','), tuples, conflict), values);
     }
 }
 

@@ -53,8 +53,10 @@ public:
     // Rows of one table: "SELECT <all columns> FROM <table> t " + tail.
     ResultSet selectFrom(const TableDef& table, const QString& tail, const QVariantList& params);
     qint64 execute(const QString& sql, const QVariantList& params = {});
-    // Inserts the rows, each holding the named columns in order, with one prepared statement.
-    void insert(const QString& table, const QStringList& columns, const QList<QVariantList>& rows);
+    // Inserts the rows, each holding the named columns in order, many rows per statement;
+    // conflict, when given, is the statement's ON CONFLICT clause.
+    void insert(const QString& table, const QStringList& columns, const QList<QVariantList>& rows,
+                const QString& conflict = {});
 
     void transaction();
     void commit();

@@ -3,6 +3,7 @@
 #include "datetimetext.h"
 #include "storage.h"
 
+
 namespace {
 
 const QString PositionColumns =
@@ -19,39 +20,66 @@ FleetRecorder::FleetRecorder(Storage& storage)
 {
 }
 
+FleetRecorder::~FleetRecorder()
+{
+    try {
+        flushLastPositions();
+    } catch (const std::exception& error) {
+        qWarning("last positions not written: %s", error.what());
+    }
+}
+
 void FleetRecorder::recordFixes(const QList<SimFix>& fixes, const QDateTime& received)
 {
-    if (fixes.isEmpty()) {
+    const QString receivedText = DateTimeText::formatDateTime(received);
+    QList<QVariantList> track;
+    for (const SimFix& fix : fixes) {
+        const QString gpsTime = DateTimeText::formatDateTime(fix.gpsTime);
+        const QString valid = fix.valid ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        const QVariantList position = {gpsTime, receivedText, fix.longitude, fix.latitude, fix.speed, fix.direction,
+                                       fix.status, fix.detail, fix.vehicle->mileage, valid};
+        track.append({fix.vehicle->id, fix.vehicle->plate, gpsTime, receivedText, fix.longitude, fix.latitude, fix.speed,
+                      fix.direction, fix.status, fix.detail, fix.vehicle->mileage, 0.0, 0.0, QStringLiteral("0"), valid});
+        m_last.insert(fix.vehicle->id, QVariantList{fix.vehicle->id} + position);
+        const QString day = fix.gpsTime.date().toString(u"yyyy-MM-dd");
+        m_daily.insert({fix.vehicle->id, day}, QVariantList{fix.vehicle->id, day} + position);
+    }
+    m_storage.insert(QStringLiteral("GpsTrack"),
+                     {QStringLiteral("MobileID"), QStringLiteral("CarCode"), QStringLiteral("GpsTime"), QStringLiteral("RecvTime"),
+                      QStringLiteral("Longitude"), QStringLiteral("Latitude"), QStringLiteral("Speed"), QStringLiteral("Head"),
+                      QStringLiteral("GpsState"), QStringLiteral("UserStatu"), QStringLiteral("Mileages"),
+                      QStringLiteral("OilCapacity"), QStringLiteral("Temperature"), QStringLiteral("Flag"),
+                      QStringLiteral("GpsValid")},
+                     track);
+    if (!m_lastFlush.isValid()) {
+        m_lastFlush = received;
+    }
+    if (m_lastFlush.secsTo(received) >= LastPositionSeconds) {
+        flushLastPositions();
+        m_lastFlush = received;
+    }
+}
+
+void FleetRecorder::flushLastPositions()
+{
+    if (m_last.isEmpty() && m_daily.isEmpty()) {
         return;
     }
-    static const QString track = QStringLiteral(
-        "INSERT INTO GpsTrack (MobileID, CarCode, GpsTime, RecvTime, Longitude, Latitude, Speed, Head, GpsState, "
-        "UserStatu, Mileages, OilCapacity, Temperature, Flag, GpsValid) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    static const QString last = QStringLiteral("INSERT INTO LastGpsLog (MobileID, %1) VALUES (?,?,?,?,?,?,?,?,?,?,?) "
-                                                "ON CONFLICT (MobileID) DO UPDATE SET %2")
-                                    .arg(PositionColumns, PositionUpdate);
-    static const QString daily = QStringLiteral("INSERT INTO EveryDayLastGpsLog (MobileID, LogDay, %1) VALUES "
-                                                "(?,?,?,?,?,?,?,?,?,?,?,?) ON CONFLICT (MobileID, LogDay) DO UPDATE SET %2")
-                                     .arg(PositionColumns, PositionUpdate);
-    const QString receivedText = DateTimeText::formatDateTime(received);
+    const QStringList positionColumns = PositionColumns.split(QStringLiteral(", "));
     m_storage.transaction();
     try {
-        for (const SimFix& fix : fixes) {
-            const QString gpsTime = DateTimeText::formatDateTime(fix.gpsTime);
-            const QString valid = fix.valid ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-            const QVariantList position = {gpsTime, receivedText, fix.longitude, fix.latitude, fix.speed, fix.direction,
-                                           fix.status, fix.detail, fix.vehicle->mileage, valid};
-            m_storage.execute(track, QVariantList{fix.vehicle->id, fix.vehicle->plate, gpsTime, receivedText, fix.longitude,
-                                                  fix.latitude, fix.speed, fix.direction, fix.status, fix.detail,
-                                                  fix.vehicle->mileage, 0.0, 0.0, QStringLiteral("0"), valid});
-            m_storage.execute(last, QVariantList{fix.vehicle->id} + position);
-            m_storage.execute(daily, QVariantList{fix.vehicle->id, fix.gpsTime.date().toString(u"yyyy-MM-dd")} + position);
-        }
+        m_storage.insert(QStringLiteral("LastGpsLog"), QStringList{QStringLiteral("MobileID")} + positionColumns,
+                         m_last.values(), QStringLiteral("ON CONFLICT (MobileID) DO UPDATE SET ") + PositionUpdate);
+        m_storage.insert(QStringLiteral("EveryDayLastGpsLog"),
+                         QStringList{QStringLiteral("MobileID"), QStringLiteral("LogDay")} + positionColumns, m_daily.values(),
+                         QStringLiteral("ON CONFLICT (MobileID, LogDay) DO UPDATE SET ") + PositionUpdate);
         m_storage.commit();
     } catch (...) {
         m_storage.rollback();
         throw;
     }
+    m_last.clear();
+    m_daily.clear();
 }
 
 void FleetRecorder::recordAlarm(const SimAlarm& alarm, const QDateTime& received)

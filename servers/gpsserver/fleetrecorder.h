@@ -2,13 +2,22 @@
 
 #include "fleetsimulator.h"
 
+#include <QHash>
+#include <QVariantList>
+
 class Storage;
 
 // Keeps what the GPS server sees for the history queries: every fix in the track, the current
-// and the daily last position of each vehicle, the alarms and the operators' operations.
+// and the daily last position of each vehicle, the alarms and the operators' operations. The
+// last positions are written every few seconds, each vehicle's latest only.
 class FleetRecorder {
 public:
+    static constexpr qint64 LastPositionSeconds = 10;
+
     explicit FleetRecorder(Storage& storage);
+    ~FleetRecorder();
+    // Writes the last positions held back so far.
+    void flushLastPositions();
 
     void recordFixes(const QList<SimFix>& fixes, const QDateTime& received);
     void recordAlarm(const SimAlarm& alarm, const QDateTime& received);
@@ -17,4 +26,7 @@ public:
 
 private:
     Storage& m_storage;
+    QHash<qint64, QVariantList> m_last;
+    QHash<QPair<qint64, QString>, QVariantList> m_daily;
+    QDateTime m_lastFlush;
 };

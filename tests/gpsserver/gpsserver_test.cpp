@@ -310,4 +310,14 @@ TEST_F(GpsServerTest, GarbageSenderIsDroppedWhileOthersGoOn)
     EXPECT_TRUE(admin->waitFor(line(0, 5)));
 }
 
+TEST_F(GpsServerTest, LineWithoutEndIsNotBufferedForever)
+{
+    auto admin = seat(quiet, u"admin"_qs);
+    LineClient flood(quiet->port());
+    flood.sendRaw("##,0,0," + QByteArray(5 * 1024 * 1024, 'A'));
+    EXPECT_TRUE(flood.waitForClose(10000));
+    admin->send(0, 5, u"1"_qs, u"0"_qs);
+    EXPECT_TRUE(admin->waitFor(line(0, 5)));
+}
+
 } // namespace

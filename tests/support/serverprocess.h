@@ -16,6 +16,7 @@ public:
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     quint16 port() const { return m_port; }
+    qint64 processId() const { return m_process.processId(); }
     QString output() const;
 
     // Runs a program to its end: its standard output, or a null string when it failed.

@@ -54,6 +54,8 @@ struct GpsServer::Client {
     // Set when the client is dropped; the record goes once no call is running on it.
     bool dropped = false;
     int garbage = 0;
+    QDateTime secondStart;
+    int linesThisSecond = 0;
     bool loggedOn = false;
     ClientSession session;
     QSet<qint64> vehicles;
@@ -165,6 +167,16 @@ void GpsServer::send(Client& client, const QByteArray& line)
 
 void GpsServer::dispatch(Client& client, QByteArrayView body)
 {
+    const QDateTime now = m_clock.now();
+    if (!client.secondStart.isValid() || client.secondStart.msecsTo(now) >= 1000) {
+        client.secondStart = now;
+        client.linesThisSecond = 0;
+    }
+    if (client.dropped || ++client.linesThisSecond > m_options.maxLinesPerSecond) {
+        log(QStringLiteral("gpsserver: dropping %1:%2 for flooding").arg(client.socket->peerAddress().toString()).arg(client.socket->peerPort()));
+        drop(client);
+        return;
+    }
     const CommaFields line(body);
     const std::optional<int> mainType = ParseInteger(line[1]);
     const std::optional<int> subType = ParseInteger(line[2]);

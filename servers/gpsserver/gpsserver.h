@@ -30,6 +30,8 @@ public:
         int garbageLimit = 16;
         // Milliseconds between a command's "forwarded" and "sent" results.
         int commandDelayMs = 200;
+        // A client sending more lines than this within a second floods: it is dropped.
+        int maxLinesPerSecond = 5000;
     };
 
     GpsServer(Storage& storage, const Clock& clock, FleetSimulator& fleet, Options options, QObject* parent = nullptr);

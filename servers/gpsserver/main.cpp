@@ -61,6 +61,8 @@ int main(int argc, char* argv[])
          QStringLiteral("30")},
         {QStringLiteral("alarm-rate"), QStringLiteral("alarms per second over the fleet"), QStringLiteral("r"),
          QStringLiteral("0.1")},
+        {QStringLiteral("centre"), QStringLiteral("longitude,latitude the fleet moves around"), QStringLiteral("lon,lat"),
+         QStringLiteral("113.27,23.12")},
         {QStringLiteral("max-clients"), QStringLiteral("clients served at once"), QStringLiteral("n"), QStringLiteral("256")},
     });
     options.process(app);
@@ -82,6 +84,15 @@ int main(int argc, char* argv[])
         FleetSimulator::Options simulation;
         simulation.intervalSeconds = qMax(1, options.value(QStringLiteral("interval")).toInt());
         simulation.alarmsPerSecond = qMax(0.0, options.value(QStringLiteral("alarm-rate")).toDouble());
+        const QStringList centre = options.value(QStringLiteral("centre")).split(u',');
+        bool longitudeOk = false;
+        bool latitudeOk = false;
+        simulation.centreLongitude = centre.value(0).toDouble(&longitudeOk);
+        simulation.centreLatitude = centre.value(1).toDouble(&latitudeOk);
+        if (centre.size() != 2 || !longitudeOk || !latitudeOk || qAbs(simulation.centreLongitude) > 180
+            || qAbs(simulation.centreLatitude) > 90) {
+            return fail(QStringLiteral("--centre wants LONGITUDE,LATITUDE"));
+        }
         FleetSimulator fleet(loadFleet(*storage, options.value(QStringLiteral("vehicles")).toInt()), simulation, clock.now());
         GpsServer::Options serving;
         serving.maxClients = qMax(1, options.value(QStringLiteral("max-clients")).toInt());

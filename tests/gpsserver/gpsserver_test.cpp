@@ -310,6 +310,20 @@ TEST_F(GpsServerTest, GarbageSenderIsDroppedWhileOthersGoOn)
     EXPECT_TRUE(admin->waitFor(line(0, 5)));
 }
 
+TEST_F(GpsServerTest, FloodingClientIsDropped)
+{
+    auto admin = seat(quiet, u"admin"_qs);
+    auto flood = seat(quiet, u"agent"_qs);
+    QByteArray burst;
+    for (int i = 0; i < 20000; ++i) {
+        burst += "##,0,5,MSww,\r\n";
+    }
+    flood->sendRaw(burst);
+    EXPECT_TRUE(flood->waitForClose(10000));
+    admin->send(0, 5, u"1"_qs, u"0"_qs);
+    EXPECT_TRUE(admin->waitFor(line(0, 5)));
+}
+
 TEST_F(GpsServerTest, LineWithoutEndIsNotBufferedForever)
 {
     auto admin = seat(quiet, u"admin"_qs);

@@ -43,9 +43,6 @@ public:
     Record* at(qsizetype index) const { return m_entries[size_t(index)].record.get(); }
     const QString& keyAt(qsizetype index) const { return m_entries[size_t(index)].key; }
 
-    auto begin() const { return m_entries.cbegin(); }
-    auto end() const { return m_entries.cend(); }
-
 private:
     std::vector<Entry> m_entries;
     QHash<QString, size_t> m_firstByKey;

@@ -24,16 +24,8 @@ public:
     virtual QString saveFileName(const QString& caption, const QString& directory,
                                  const QString& filter) = 0;
 
-    void information(const QString& text, const QString& caption = QStringLiteral("提示"))
-    {
-        messageBox(text, caption, PromptIcon::Information, PromptButtons::Ok);
-    }
     void error(const QString& text, const QString& caption = QStringLiteral("错误"))
     {
         messageBox(text, caption, PromptIcon::Error, PromptButtons::Ok);
-    }
-    bool question(const QString& text, const QString& caption = QStringLiteral("提示"))
-    {
-        return messageBox(text, caption, PromptIcon::Question, PromptButtons::YesNo) == PromptAnswer::Yes;
     }
 };

@@ -37,12 +37,6 @@ void LinkSession::ClearQueue()
     m_queue.clear();
 }
 
-qsizetype LinkSession::queueLength()
-{
-    QMutexLocker lock(&m_queueLock);
-    return qsizetype(m_queue.size());
-}
-
 void LinkSession::close()
 {
     {

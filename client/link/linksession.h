@@ -29,7 +29,6 @@ public:
     // The oldest chunk, if any.
     std::optional<QByteArray> takeFirst();
     void ClearQueue();
-    qsizetype queueLength();
 
     // Stops taking chunks, empties the queue and ends the connection; the threads end by
     // themselves.

@@ -36,7 +36,6 @@ public:
 
     bool listen(const QHostAddress& address, quint16 port);
     quint16 port() const;
-    int connectionCount() const { return m_connections; }
 
     static QByteArray reasonPhrase(int status);
     static QByteArray jsonError(const QString& message);

@@ -1,5 +1,6 @@
 #include "appservice.h"
 #include "clock.h"
+#include "listenaddress.h"
 #include "localtimezone.h"
 #include "seed.h"
 #include "sessionstore.h"
@@ -35,11 +36,8 @@ int seed(const QCommandLineParser& options, Storage& storage, const Clock& clock
 int serve(const QCommandLineParser& options, Storage& storage, const Clock& clock)
 {
     const QString listen = options.value(QStringLiteral("listen"));
-    const qsizetype colon = listen.lastIndexOf(u':');
-    bool portOk = false;
-    const uint port = listen.mid(colon + 1).toUInt(&portOk);
-    const QHostAddress address(listen.left(colon));
-    if (colon < 0 || !portOk || port > 65535 || address.isNull()) {
+    const std::optional<ListenAddress> where = ParseListenAddress(listen);
+    if (!where) {
         return fail(QStringLiteral("--listen wants ADDRESS:PORT, not %1").arg(listen));
     }
     HttpServer::Limits limits;
@@ -49,10 +47,10 @@ int serve(const QCommandLineParser& options, Storage& storage, const Clock& cloc
     StatementCatalogue catalogue(storage, sessions);
     AppService service(catalogue, sessions, clock);
     HttpServer server([&](const HttpRequest& request) { return service.handle(request); }, limits);
-    if (!server.listen(address, quint16(port))) {
+    if (!server.listen(where->address, where->port)) {
         return fail(QStringLiteral("cannot listen on %1").arg(listen));
     }
-    std::printf("appserver listening on %s:%u\n", qPrintable(address.toString()), server.port());
+    std::printf("appserver listening on %s:%u\n", qPrintable(where->address.toString()), server.port());
     std::fflush(stdout);
     return QCoreApplication::exec();
 }

@@ -39,7 +39,6 @@ public:
 
     bool listen(const QHostAddress& address, quint16 port);
     quint16 port() const;
-    int clientCount() const { return int(m_clients.size()); }
 
     // Sends and stores the reports due by now and the alarms raised since the last step.
     void step(double elapsedSeconds);

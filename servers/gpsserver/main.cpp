@@ -1,5 +1,6 @@
 #include "clock.h"
 #include "gpsserver.h"
+#include "listenaddress.h"
 #include "localtimezone.h"
 #include "storage.h"
 
@@ -70,11 +71,8 @@ int main(int argc, char* argv[])
         return fail(QStringLiteral("--db is required"));
     }
     const QString listen = options.value(QStringLiteral("listen"));
-    const qsizetype colon = listen.lastIndexOf(u':');
-    bool portOk = false;
-    const uint port = listen.mid(colon + 1).toUInt(&portOk);
-    const QHostAddress address(listen.left(colon));
-    if (colon < 0 || !portOk || port > 65535 || address.isNull()) {
+    const std::optional<ListenAddress> where = ParseListenAddress(listen);
+    if (!where) {
         return fail(QStringLiteral("--listen wants ADDRESS:PORT, not %1").arg(listen));
     }
     try {
@@ -97,10 +95,10 @@ int main(int argc, char* argv[])
         GpsServer::Options serving;
         serving.maxClients = qMax(1, options.value(QStringLiteral("max-clients")).toInt());
         GpsServer server(*storage, clock, fleet, serving);
-        if (!server.listen(address, quint16(port))) {
+        if (!server.listen(where->address, where->port)) {
             return fail(QStringLiteral("cannot listen on %1").arg(listen));
         }
-        std::printf("gpsserver listening on %s:%u\n", qPrintable(address.toString()), server.port());
+        std::printf("gpsserver listening on %s:%u\n", qPrintable(where->address.toString()), server.port());
         std::fflush(stdout);
         QTimer steps;
         QElapsedTimer elapsed;

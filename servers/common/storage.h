@@ -70,10 +70,14 @@ private:
     Dialect m_dialect;
     QString m_connectionName;
     QSqlDatabase m_database;
+    void insertNatively(const QString& sql, const QList<QVariantList>& rows);
+
     // Statements prepared once and run again with new values; each is read to its end before
     // the next statement runs.
     QHash<QString, QSqlQuery> m_prepared;
     QSqlQuery m_direct;
+    // Inserts on SQLite go past QtSql, whose SQLite driver looks each parameter up by name.
+    QHash<QString, struct sqlite3_stmt*> m_nativeInserts;
 };
 
 QList<ResultColumn> ResultColumns(const TableDef& table);

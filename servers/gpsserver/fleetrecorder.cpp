@@ -44,13 +44,20 @@ void FleetRecorder::recordFixes(const QList<SimFix>& fixes, const QDateTime& rec
         const QString day = fix.gpsTime.date().toString(u"yyyy-MM-dd");
         m_daily.insert({fix.vehicle->id, day}, QVariantList{fix.vehicle->id, day} + position);
     }
-    m_storage.insert(QStringLiteral("GpsTrack"),
-                     {QStringLiteral("MobileID"), QStringLiteral("CarCode"), QStringLiteral("GpsTime"), QStringLiteral("RecvTime"),
-                      QStringLiteral("Longitude"), QStringLiteral("Latitude"), QStringLiteral("Speed"), QStringLiteral("Head"),
-                      QStringLiteral("GpsState"), QStringLiteral("UserStatu"), QStringLiteral("Mileages"),
-                      QStringLiteral("OilCapacity"), QStringLiteral("Temperature"), QStringLiteral("Flag"),
-                      QStringLiteral("GpsValid")},
-                     track);
+    m_storage.transaction();
+    try {
+        m_storage.insert(QStringLiteral("GpsTrack"),
+                         {QStringLiteral("MobileID"), QStringLiteral("CarCode"), QStringLiteral("GpsTime"),
+                          QStringLiteral("RecvTime"), QStringLiteral("Longitude"), QStringLiteral("Latitude"),
+                          QStringLiteral("Speed"), QStringLiteral("Head"), QStringLiteral("GpsState"),
+                          QStringLiteral("UserStatu"), QStringLiteral("Mileages"), QStringLiteral("OilCapacity"),
+                          QStringLiteral("Temperature"), QStringLiteral("Flag"), QStringLiteral("GpsValid")},
+                         track);
+        m_storage.commit();
+    } catch (...) {
+        m_storage.rollback();
+        throw;
+    }
     if (!m_lastFlush.isValid()) {
         m_lastFlush = received;
     }

@@ -1,0 +1,166 @@
+#include "httpproviderclient.h"
+
+#include "textutil.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+
+QVariant variantOf(const QJsonValue& value)
+{
+    if (value.isNull() || value.isUndefined()) {
+        return {};
+    }
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        const auto whole = qint64(number);
+        return double(whole) == number ? QVariant(whole) : QVariant(number);
+    }
+    if (value.isBool()) {
+        return value.toBool();
+    }
+    return value.toString();
+}
+
+} // namespace
+
+HttpProviderClient::HttpProviderClient(int timeoutMs)
+    : m_timeoutMs(timeoutMs)
+{
+}
+
+HttpProviderClient::~HttpProviderClient() = default;
+
+bool HttpProviderClient::waitFor(const std::function<bool()>& condition)
+{
+    const QDeadlineTimer deadline(m_timeoutMs);
+    QEventLoop loop;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(m_socket.get(), &QTcpSocket::readyRead, &loop, &QEventLoop::quit);
+    QObject::connect(m_socket.get(), &QTcpSocket::connected, &loop, &QEventLoop::quit);
+    QObject::connect(m_socket.get(), &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
+    QObject::connect(m_socket.get(), &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
+    tick.start(20);
+    while (!condition()) {
+        if (deadline.hasExpired() || m_socket->state() == QAbstractSocket::UnconnectedState) {
+            return condition();
+        }
+        loop.exec();
+    }
+    return true;
+}
+
+void HttpProviderClient::ConnectServer(const QString& host, quint16 port)
+{
+    if (Connected()) {
+        return;
+    }
+    m_socket = std::make_unique<QTcpSocket>();
+    m_received.clear();
+    // A dotted address is used as it is, anything else resolved as a host name.
+    if (IsValidIp(host)) {
+        m_socket->connectToHost(QHostAddress(host), port);
+    } else {
+        m_socket->connectToHost(host, port);
+    }
+    if (!waitFor([this] { return m_socket->state() == QAbstractSocket::ConnectedState; })) {
+        const QString reason = m_socket->state() == QAbstractSocket::UnconnectedState ? m_socket->errorString()
+                                                                                       : QStringLiteral("连接超时");
+        DisconnectServer();
+        throw ProviderError(reason);
+    }
+}
+
+void HttpProviderClient::DisconnectServer()
+{
+    if (m_socket) {
+        m_socket->abort();
+        m_socket.reset();
+    }
+    m_received.clear();
+}
+
+bool HttpProviderClient::Connected() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+QJsonObject HttpProviderClient::post(const QString& provider, const QByteArray& mode, const QString& sql)
+{
+    if (!Connected()) {
+        throw ProviderError(QStringLiteral("没有连接到应用服务器"));
+    }
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("sql"), sql}}).toJson(QJsonDocument::Compact);
+    QByteArray request = "POST /v1/providers/" + provider.toLatin1() + '/' + mode
+        + " HTTP/1.1\r\nHost: appserver\r\nContent-Type: application/json\r\nContent-Length: "
+        + QByteArray::number(body.size()) + "\r\n";
+    if (!m_token.isEmpty()) {
+        request += "Authorization: Bearer " + m_token + "\r\n";
+    }
+    m_socket->write(request + "\r\n" + body);
+
+    qsizetype headEnd = -1;
+    qsizetype length = 0;
+    int status = 0;
+    QByteArray token;
+    const bool complete = waitFor([&] {
+        m_received += m_socket->readAll();
+        if (headEnd < 0 && (headEnd = m_received.indexOf("\r\n\r\n")) >= 0) {
+            const QList<QByteArray> lines = m_received.left(headEnd).split('\n');
+            status = lines.first().split(' ').value(1).toInt();
+            for (const QByteArray& line : lines.mid(1)) {
+                const qsizetype colon = line.indexOf(':');
+                const QByteArray name = line.left(colon).trimmed().toLower();
+                const QByteArray value = line.mid(colon + 1).trimmed();
+                if (name == "content-length") {
+                    length = value.toLongLong();
+                } else if (name == "x-session-token") {
+                    token = value;
+                }
+            }
+        }
+        return headEnd >= 0 && m_received.size() >= headEnd + 4 + length;
+    });
+    if (!complete) {
+        DisconnectServer();
+        throw ProviderError(QStringLiteral("应用服务器没有应答"));
+    }
+    const QJsonObject answer = QJsonDocument::fromJson(m_received.mid(headEnd + 4, length)).object();
+    m_received.remove(0, headEnd + 4 + length);
+    if (status / 100 != 2) {
+        throw ProviderError(answer.value(QStringLiteral("error")).toString(QStringLiteral("HTTP %1").arg(status)));
+    }
+    if (!token.isEmpty()) {
+        m_token = token;
+    }
+    return answer;
+}
+
+ProviderRows HttpProviderClient::open(const QString& provider, const QString& sql)
+{
+    const QJsonObject answer = post(provider, "open", sql);
+    ProviderRows rows;
+    for (const QJsonValue& column : answer.value(QStringLiteral("columns")).toArray()) {
+        rows.columns.append(column.toString());
+    }
+    for (const QJsonValue& row : answer.value(QStringLiteral("rows")).toArray()) {
+        QVariantList values;
+        for (const QJsonValue& value : row.toArray()) {
+            values.append(variantOf(value));
+        }
+        rows.rows.append(std::move(values));
+    }
+    return rows;
+}
+
+qint64 HttpProviderClient::execute(const QString& provider, const QString& sql)
+{
+    return qint64(post(provider, "execute", sql).value(QStringLiteral("rowsAffected")).toDouble());
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "providerclient.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+
+#include <functional>
+
+#include <memory>
+
+class QTcpSocket;
+
+// The application server over HTTP: POST /v1/providers/<provider>/open or /execute with
+// {"sql": ...}, one keep-alive connection per operation. Waits let the window's events run and
+// end after timeoutMs, so that a dead server fails an operation instead of hanging the window.
+// The session token of a successful sign-in is sent with every later statement.
+class HttpProviderClient final : public ProviderClient {
+public:
+    explicit HttpProviderClient(int timeoutMs = 10000);
+    ~HttpProviderClient() override;
+
+    void ConnectServer(const QString& host, quint16 port) override;
+    void DisconnectServer() override;
+    bool Connected() const override;
+    ProviderRows open(const QString& provider, const QString& sql) override;
+    qint64 execute(const QString& provider, const QString& sql) override;
+
+private:
+    QJsonObject post(const QString& provider, const QByteArray& mode, const QString& sql);
+    // Lets events run until the condition holds; false when the time ran out or the
+    // connection closed first.
+    bool waitFor(const std::function<bool()>& condition);
+
+    int m_timeoutMs;
+    std::unique_ptr<QTcpSocket> m_socket;
+    QByteArray m_received;
+    QByteArray m_token;
+};

@@ -1,0 +1,22 @@
+#include "providerclient.h"
+
+qsizetype ProviderRows::indexOf(QStringView column) const
+{
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (columns[i].compare(column, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+QVariant ProviderRows::value(qsizetype row, QStringView column) const
+{
+    const qsizetype index = indexOf(column);
+    return index < 0 || row < 0 || row >= rows.size() ? QVariant() : rows[row].value(index);
+}
+
+ProviderError::ProviderError(const QString& message)
+    : std::runtime_error(message.toStdString())
+{
+}

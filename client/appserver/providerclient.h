@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <stdexcept>
+
+// The rows a provider returned, with their column names.
+struct ProviderRows {
+    QStringList columns;
+    QList<QVariantList> rows;
+
+    qsizetype indexOf(QStringView column) const;
+    bool hasColumn(QStringView column) const { return indexOf(column) >= 0; }
+    // Null when the row or the column is not there.
+    QVariant value(qsizetype row, QStringView column) const;
+};
+
+// A failed connection or statement; the text is what the operation writes to the run log.
+class ProviderError : public std::runtime_error {
+public:
+    explicit ProviderError(const QString& message);
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+// The application server as the data module sees it: a connection opened for one operation,
+// statements run through named providers, the connection closed again.
+class ProviderClient {
+public:
+    virtual ~ProviderClient() = default;
+
+    // Does nothing when connected already; throws ProviderError.
+    virtual void ConnectServer(const QString& host, quint16 port) = 0;
+    // Never fails.
+    virtual void DisconnectServer() = 0;
+    virtual bool Connected() const = 0;
+    // Throw ProviderError; a connection is needed.
+    virtual ProviderRows open(const QString& provider, const QString& sql) = 0;
+    virtual qint64 execute(const QString& provider, const QString& sql) = 0;
+};

@@ -1,0 +1,102 @@
+#include "httpproviderclient.h"
+#include "serverprocess.h"
+#include "testtcpserver.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class HttpProviderClientTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        directory = new QTemporaryDir;
+        const QString url = u"sqlite:"_qs + directory->filePath(u"fleet.db"_qs);
+        if (!ServerProcess::runToEnd(QStringLiteral(ORVA_APPSERVER),
+                                     {u"seed"_qs, u"--db"_qs, url, u"--customers"_qs, u"3"_qs, u"--vehicles"_qs, u"6"_qs,
+                                      u"--track-days"_qs, u"0"_qs, u"--password"_qs, u"pw"_qs})
+                 .isNull()) {
+            server = new ServerProcess(QStringLiteral(ORVA_APPSERVER), {u"--db"_qs, url, u"--listen"_qs, u"127.0.0.1:0"_qs});
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete server;
+        delete directory;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(server, nullptr);
+        ASSERT_NE(server->port(), 0);
+    }
+
+    static QTemporaryDir* directory;
+    static ServerProcess* server;
+    HttpProviderClient client{3000};
+};
+
+QTemporaryDir* HttpProviderClientTest::directory = nullptr;
+ServerProcess* HttpProviderClientTest::server = nullptr;
+
+TEST_F(HttpProviderClientTest, OneConnectionCarriesAnOperationWithTheSessionOfTheSignIn)
+{
+    client.ConnectServer(u"127.0.0.1"_qs, server->port());
+    ASSERT_TRUE(client.Connected());
+    const ProviderRows user = client.open(u"DSP_logon"_qs, u"select * from UserInfo where User_Name='admin' and User_Pwd='pw'"_qs);
+    ASSERT_EQ(user.rows.size(), 1);
+    EXPECT_EQ(user.value(0, u"user_type"), QVariant(qint64(1)));
+    EXPECT_EQ(user.value(0, u"User_WatchRangeType").toString(), u"0"_qs);
+    client.DisconnectServer();
+    EXPECT_FALSE(client.Connected());
+
+    client.ConnectServer(u"localhost"_qs, server->port());
+    const ProviderRows vehicle = client.open(u"DSP_carinfo"_qs, u"SELECT * FROM Mobile_Info WHERE ID=1"_qs);
+    ASSERT_EQ(vehicle.rows.size(), 1);
+    EXPECT_EQ(vehicle.value(0, u"Mobile_ID").toString(), u"13800000001"_qs);
+    EXPECT_TRUE(vehicle.value(0, u"SMSCenter2").isNull());
+    EXPECT_TRUE(vehicle.value(0, u"NoSuchColumn").isNull());
+    EXPECT_FALSE(vehicle.hasColumn(u"NoSuchColumn"));
+    const ProviderRows count =
+        client.open(u"DSP_logon"_qs, u"SELECT Count(*) AS CarInfoCount FROM Mobile_Info WHERE Mobile_Consumer_ID='28'"_qs);
+    EXPECT_EQ(count.value(0, u"CarInfoCount").toString(), u"3"_qs);
+}
+
+TEST_F(HttpProviderClientTest, RefusalsCarryTheServersText)
+{
+    client.ConnectServer(u"127.0.0.1"_qs, server->port());
+    try {
+        client.open(u"DSP_carinfo"_qs, u"SELECT * FROM Mobile_Info WHERE ID=x"_qs);
+        FAIL() << "refused statement accepted";
+    } catch (const ProviderError& error) {
+        EXPECT_EQ(error.message(), u"statement not allowed"_qs);
+    }
+    EXPECT_TRUE(client.Connected());
+}
+
+TEST_F(HttpProviderClientTest, DeadServerFailsWithinTheTimeAndWindowEventsRun)
+{
+    EXPECT_THROW(client.ConnectServer(u"127.0.0.1"_qs, TestTcpServer::closedPort()), ProviderError);
+    EXPECT_FALSE(client.Connected());
+
+    // A server that accepts and never answers.
+    TestTcpServer silent;
+    client.ConnectServer(u"127.0.0.1"_qs, silent.port());
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(50);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_THROW(client.open(u"DSP_logon"_qs, u"select 1"_qs), ProviderError);
+    EXPECT_LT(elapsed.elapsed(), 6000);
+    EXPECT_GT(ticks, 20);
+    EXPECT_FALSE(client.Connected());
+}
+
+} // namespace

@@ -1,0 +1,171 @@
+#include "httpproviderclient.h"
+#include "manualclock.h"
+#include "passwords.h"
+#include "registries.h"
+#include "reminderflags.h"
+#include "runlog.h"
+#include "scriptedprompter.h"
+#include "serverprocess.h"
+#include "storage.h"
+#include "sysconfig.h"
+#include "tdm.h"
+#include "testtcpserver.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A seeded fleet (6 vehicles of customers 28 and 29, customer 27 without vehicles) and a data
+// module pointed at its server.
+class TdmTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        directory = new QTemporaryDir;
+        url = u"sqlite:"_qs + directory->filePath(u"fleet.db"_qs);
+        if (ServerProcess::runToEnd(QStringLiteral(ORVA_APPSERVER),
+                                    {u"seed"_qs, u"--db"_qs, url, u"--customers"_qs, u"3"_qs, u"--vehicles"_qs, u"6"_qs,
+                                     u"--track-days"_qs, u"0"_qs, u"--password"_qs, u"pw"_qs})
+                .isNull()) {
+            return;
+        }
+        std::unique_ptr<Storage> storage = Storage::open(url);
+        for (const auto& [name, range] : {std::pair{u"bylist"_qs, u"4,1,,x,2"_qs}, std::pair{u"bytwo"_qs, u"2,5"_qs}}) {
+            storage->execute(u"INSERT INTO UserInfo (User_Name, User_Pwd, IsForbidden, User_Type, User_WatchRangeType, "
+                             "User_RangerList) VALUES (?, ?, 0, 2, ?, ?)"_qs,
+                             {name, Passwords::hash(u"pw"_qs), name == u"bylist" ? u"1"_qs : u"2"_qs, range});
+        }
+        server = new ServerProcess(QStringLiteral(ORVA_APPSERVER), {u"--db"_qs, url, u"--listen"_qs, u"127.0.0.1:0"_qs});
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete server;
+        delete directory;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(server, nullptr);
+        ASSERT_NE(server->port(), 0);
+        config.DBServerPort = server->port();
+        log.makeCurrent();
+    }
+
+    QStringList logged() const
+    {
+        QStringList messages;
+        for (const QString& line : log.entries()) {
+            messages << line.section(u"--> "_qs, 1);
+        }
+        return messages;
+    }
+
+    void load(const QString& user)
+    {
+        ASSERT_EQ(dm.CheckLogin(user, u"pw"_qs), 1);
+        dm.VehicleTotal = dm.GetDataCount();
+        dm.FlushCarInfoList();
+        dm.FlushConsumerInfoList();
+    }
+
+    static QTemporaryDir* directory;
+    static QString url;
+    static ServerProcess* server;
+    ManualClock clock;
+    ScriptedPrompter prompter;
+    RunLog log{clock, prompter};
+    SysConfig config;
+    Registries registries;
+    HttpProviderClient provider{3000};
+    TDM dm{provider, config, registries, clock};
+};
+
+QTemporaryDir* TdmTest::directory = nullptr;
+QString TdmTest::url;
+ServerProcess* TdmTest::server = nullptr;
+
+TEST_F(TdmTest, CheckLoginTellsEachOutcome)
+{
+    EXPECT_EQ(dm.CheckLogin(u"admin"_qs, u"pw"_qs), 1);
+    EXPECT_EQ(dm.UserType, 1);
+    EXPECT_EQ(dm.LoginUser, u"admin"_qs);
+    EXPECT_EQ(dm.CheckLogin(u"admin"_qs, u"wrong"_qs), -1);
+    EXPECT_EQ(dm.CheckLogin(u"nobody"_qs, u"pw"_qs), -1);
+    EXPECT_EQ(dm.CheckLogin(u"retired"_qs, u"wrong"_qs), -1);
+    EXPECT_EQ(dm.CheckLogin(u"retired"_qs, u"pw"_qs), -2);
+    config.DBServerPort = TestTcpServer::closedPort();
+    EXPECT_EQ(dm.CheckLogin(u"admin"_qs, u"pw"_qs), 0);
+    EXPECT_FALSE(provider.Connected());
+    const QStringList messages = logged();
+    ASSERT_EQ(messages.size(), 5);
+    EXPECT_EQ(messages[0], u"登录数据库:用户名或者密码错误！"_qs);
+    EXPECT_EQ(messages[3], u"登录数据库:用户名被禁用！"_qs);
+    EXPECT_TRUE(messages[4].startsWith(u"登录数据库:"_qs));
+}
+
+TEST_F(TdmTest, CustomerScopeLoadsVehiclesAndCustomersWithTheHeadOffice)
+{
+    load(u"admin"_qs);
+    EXPECT_EQ(dm.RangeType, u"0"_qs);
+    EXPECT_EQ(dm.VehicleTotal, 6);
+    EXPECT_EQ(registries.vehicles.size(), 6);
+    EXPECT_EQ(dm.CustomerIdList, (QStringList{u"27"_qs, u"28"_qs, u"29"_qs}));
+    EXPECT_EQ(registries.customers.size(), 3);
+    ASSERT_NE(registries.customers.Find(u"27"_qs), nullptr);
+    EXPECT_EQ(registries.customers.Find(u"27"_qs)->contractNumber, u"总部"_qs);
+
+    const TCarInfo* car = registries.FindCarByTerminal(u"13800000001"_qs);
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car, registries.FindCarById(1));
+    EXPECT_EQ(car->plate, u"粤A00001"_qs);
+    EXPECT_EQ(car->ownerName, car->contact1);
+    EXPECT_EQ(car->phone3, QString());
+    EXPECT_EQ(car->terminalModelCode, 2);
+    EXPECT_EQ(car->monitoringState, MonitoringState::NotMonitored);
+    EXPECT_TRUE(car->installationTime.isValid());
+    EXPECT_FALSE(car->contractNumber.isEmpty());
+    EXPECT_TRUE(logged().isEmpty()) << logged().join(u'\n').toStdString();
+}
+
+TEST_F(TdmTest, VehicleScopeCollectsCustomersAndStopsAtAKeyThatIsNoNumber)
+{
+    load(u"bylist"_qs);
+    EXPECT_EQ(dm.VehicleTotal, 5);
+    // 4 and 1 load, the empty item is skipped, "x" stops the load; customers in first-seen order.
+    EXPECT_EQ(registries.vehicles.size(), 2);
+    EXPECT_EQ(registries.vehicles.keyAt(0), u"4"_qs);
+    EXPECT_EQ(dm.CustomerIdList, (QStringList{u"29"_qs, u"28"_qs}));
+    EXPECT_EQ(registries.customers.size(), 2);
+    EXPECT_TRUE(logged().contains(u"FlushCarInfoList:statement not allowed"_qs));
+}
+
+TEST_F(TdmTest, OtherScopeCountsCustomersButLoadsVehicleNumbers)
+{
+    load(u"bytwo"_qs);
+    EXPECT_EQ(dm.RangeType, u"2"_qs);
+    EXPECT_EQ(registries.vehicles.size(), 2);
+    EXPECT_TRUE(dm.CustomerIdList.isEmpty());
+    EXPECT_EQ(registries.customers.size(), 0);
+}
+
+TEST(ReminderFlags, DueAroundTheirEdges)
+{
+    const QDateTime now(QDate(2026, 12, 12), QTime(12, 0));
+    auto ahead = [&](double days) { return now.addMSecs(qint64(days * 24 * 3600 * 1000)).toString(u"yyyy-MM-dd HH:mm:ss"_qs); };
+    EXPECT_EQ(DueFlag(ahead(-1), 15, now), 1);
+    EXPECT_EQ(DueFlag(ahead(15.9), 15, now), 1);
+    EXPECT_EQ(DueFlag(ahead(16.1), 15, now), 0);
+    EXPECT_EQ(DueFlag(u"2026-12-20"_qs, 15, now), 1);
+    EXPECT_EQ(DueFlag(QString(), 15, now), 0);
+    EXPECT_EQ(DueFlag(u"soon"_qs, 15, now), 0);
+    EXPECT_EQ(MileageFlag(u"5000"_qs, u"5000"_qs), 1);
+    EXPECT_EQ(MileageFlag(u"5000"_qs, u"4999.5"_qs), 0);
+    EXPECT_EQ(MileageFlag(u"5000.5"_qs, u"9000"_qs), 0);
+    EXPECT_EQ(MileageFlag(u"0"_qs, u"9000"_qs), 0);
+    EXPECT_EQ(MileageFlag(u"5000"_qs, QString()), 0);
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "commatext.h"
+#include "inifile.h"
 #include "registries.h"
 #include "reminderflags.h"
 #include "runlog.h"
@@ -16,6 +17,10 @@ namespace {
 const QString Logon = QStringLiteral("DSP_logon");
 const QString CarInfo = QStringLiteral("DSP_carinfo");
 const QString ConsumerInfo = QStringLiteral("DSP_ConsumerInfo");
+const QString CommandTypes = QStringLiteral("DSP_cmdtype");
+const QString ModelCommands = QStringLiteral("DSP_cmdtype1");
+const QString Other = QStringLiteral("DSP_Other1");
+const QString UpdateInfo = QStringLiteral("DSP_Updateinfo");
 
 // The head-office customer: listed among the customers, its vehicles never queried.
 const QString HeadOffice = QStringLiteral("27");
@@ -24,6 +29,31 @@ void letEventsRun()
 {
     QCoreApplication::processEvents();
 }
+
+// A key inserted as it is: only a number is sent, anything else fails as the server would
+// refuse it.
+QString numberKey(const QString& key)
+{
+    const QString trimmed = TrimText(key);
+    if (!ParseInteger(trimmed)) {
+        throw ProviderError(QStringLiteral("statement not allowed"));
+    }
+    return trimmed;
+}
+
+QString systemConfigSql(const QString& type, const QString& name)
+{
+    return QStringLiteral("select * from T_system_config where sys_type=%1 and sys_name=%2").arg(TDM::Quoted(type), TDM::Quoted(name));
+}
+
+struct ProxySettings {
+    QString SysConfig::*ip;
+    QString SysConfig::*port;
+    QString SysConfig::*userId;
+    QString SysConfig::*password;
+    QString SysConfig::*linkParameter;
+    QString SysConfig::*authType;
+};
 
 } // namespace
 
@@ -136,12 +166,7 @@ void TDM::FlushCarInfoList()
                                                                "Mobile_VehicleName,Mobile_VehicleRegistration")
                                                     .arg(Quoted(item)));
             } else {
-                // The key goes in as it is: only a number is sent, anything else fails here as the
-                // server would refuse it.
-                if (!ParseInteger(item)) {
-                    throw ProviderError(QStringLiteral("statement not allowed"));
-                }
-                rows = m_provider.open(CarInfo, QStringLiteral("SELECT * FROM Mobile_Info WHERE ID=") + item);
+                rows = m_provider.open(CarInfo, QStringLiteral("SELECT * FROM Mobile_Info WHERE ID=") + numberKey(item));
             }
             for (qsizetype row = 0; row < rows.rows.size(); ++row) {
                 ++loaded;
@@ -176,11 +201,8 @@ void TDM::FlushConsumerInfoList()
                 continue;
             }
             letEventsRun();
-            if (!ParseInteger(TrimText(customer))) {
-                throw ProviderError(QStringLiteral("statement not allowed"));
-            }
             const ProviderRows rows =
-                m_provider.open(ConsumerInfo, QStringLiteral("SELECT * FROM Consumer_Info WHERE Consumer_ID=") + TrimText(customer));
+                m_provider.open(ConsumerInfo, QStringLiteral("SELECT * FROM Consumer_Info WHERE Consumer_ID=") + numberKey(customer));
             if (!rows.rows.isEmpty()) {
                 std::unique_ptr<TConsumerInfo> record = CustomerFromRow(rows, 0);
                 const QString key = TrimText(record->customerNumber);
@@ -189,5 +211,107 @@ void TDM::FlushConsumerInfoList()
         }
     } catch (const ProviderError& error) {
         WriteLog(QStringLiteral("FlushConsumerInfoList:") + error.message());
+    }
+}
+
+void TDM::FlushCommandTypeList()
+{
+    CommandCatalogue = CommandCatalogueLists();
+    try {
+        Operation operation(*this);
+        const ProviderRows commands = m_provider.open(CommandTypes, QStringLiteral("SELECT * FROM OrderCheck_Info ORDER BY OrderCheck_OrderID"));
+        for (qsizetype row = 0; row < commands.rows.size(); ++row) {
+            letEventsRun();
+            const QString code = TrimText(commands.value(row, u"OrderCheck_OrderID").toString());
+            if (!CommandCatalogue.CommandGroupByCode.contains(code)) {
+                CommandCatalogue.CommandGroupByCode.insert(code, commands.value(row, u"OrderCheck_Type").toString());
+            }
+        }
+        const ProviderRows rights = m_provider.open(CommandTypes, QStringLiteral("SELECT * FROM UserPurview WHERE User_Name=") + Quoted(LoginUser));
+        for (qsizetype row = 0; row < rights.rows.size(); ++row) {
+            letEventsRun();
+            const QString model = TrimText(rights.value(row, u"MobileType").toString());
+            CommandCatalogue.RightsByModel.insert(model, TrimText(rights.value(row, u"Purview").toString()));
+            const ProviderRows modelCommands = m_provider.open(
+                ModelCommands,
+                QStringLiteral("SELECT * FROM OrderCheck_Info WHERE OrderCheck_MobileType=%1 ORDER BY OrderCheck_ID").arg(numberKey(model)));
+            QStringList codes;
+            QStringList names;
+            for (qsizetype command = 0; command < modelCommands.rows.size(); ++command) {
+                codes << TrimText(modelCommands.value(command, u"OrderCheck_OrderID").toString());
+                names << TrimText(modelCommands.value(command, u"OrderCheck_Str").toString());
+            }
+            CommandCatalogue.CodesByModel.insert(model, codes.join(u','));
+            CommandCatalogue.NamesByModel.insert(model, names.join(u','));
+        }
+    } catch (const ProviderError& error) {
+        WriteLog(QStringLiteral("获取终端指令类型列表:") + error.message());
+    }
+}
+
+bool TDM::GetProxyParam(const QString& name)
+{
+    static const ProxySettings Ditu = {&SysConfig::ditu_proxy_ip, &SysConfig::ditu_proxy_port, &SysConfig::ditu_proxy_userid,
+                                       &SysConfig::ditu_proxy_userpw, &SysConfig::ditu_proxy_linkparam,
+                                       &SysConfig::ditu_proxy_authtype};
+    static const ProxySettings Address = {&SysConfig::AD_proxy_ip, &SysConfig::AD_proxy_port, &SysConfig::AD_proxy_userid,
+                                          &SysConfig::AD_proxy_userpw, &SysConfig::AD_proxy_linkparam,
+                                          &SysConfig::AD_proxy_authtype};
+    const QString which = TrimText(name);
+    const ProxySettings* settings = which == u"ditu" ? &Ditu : which == u"AD" ? &Address : nullptr;
+    if (settings == nullptr) {
+        return true;
+    }
+    try {
+        Operation operation(*this);
+        const ProviderRows rows = m_provider.open(Other, systemConfigSql(u"sys_proxy"_qs, which));
+        if (rows.rows.isEmpty()) {
+            return true;
+        }
+        const std::pair<QString SysConfig::*, const char16_t*> columns[] = {
+            {settings->ip, u"proxy_ip"},           {settings->port, u"proxy_port"},
+            {settings->userId, u"proxy_userid"},   {settings->password, u"proxy_userpw"},
+            {settings->linkParameter, u"proxy_linkparam"}, {settings->authType, u"proxy_authtype"}};
+        for (const auto& [field, column] : columns) {
+            m_config.*field = TrimText(rows.value(0, column).toString());
+        }
+        return true;
+    } catch (const ProviderError&) {
+        WriteLog(QStringLiteral("自动获取网络代理参数出错！"));
+        return false;
+    }
+}
+
+bool TDM::GetTerminalSetPassword(QString& password)
+{
+    password.clear();
+    try {
+        Operation operation(*this);
+        const ProviderRows rows = m_provider.open(Other, systemConfigSql(u"dmjg_limite_pw"_qs, u"pw"_qs));
+        if (rows.rows.isEmpty()) {
+            return false;
+        }
+        password = TrimText(rows.value(0, u"sys_value").toString());
+        return true;
+    } catch (const ProviderError&) {
+        WriteLog(QStringLiteral("获取终端设置权限参数出错！"));
+        return false;
+    }
+}
+
+bool TDM::GetNewVersion()
+{
+    const IniDocument file = IniFile(ConfigPath).read();
+    // The three values go between the statement's own quotes; quotes inside them are doubled.
+    auto version = [&](QStringView key) { return file.readString(u"SYS_Version", key, QString()).replace(u'\'', u"''"_qs); };
+    try {
+        Operation operation(*this);
+        const ProviderRows rows = m_provider.open(
+            UpdateInfo, QStringLiteral("SELECT * FROM T_system_version_control WHERE Ver1='%1' AND Ver2='%2' and Ver3='%3' ")
+                            .arg(version(u"V1"), version(u"V2"), version(u"V3")));
+        return rows.rows.isEmpty();
+    } catch (const ProviderError& error) {
+        WriteLog(QStringLiteral("GetNewVersion:") + error.message());
+        return false;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "providerclient.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <functional>
@@ -9,6 +10,15 @@
 class Clock;
 class Registries;
 struct SysConfig;
+
+// What the command catalogue holds for the signed-in user, keyed by command code or by
+// terminal model code (as decimal text).
+struct CommandCatalogueLists {
+    QHash<QString, QString> CommandGroupByCode;
+    QHash<QString, QString> RightsByModel;
+    QHash<QString, QString> CodesByModel;
+    QHash<QString, QString> NamesByModel;
+};
 
 // The data module: every operation the client runs against the application server, each on a
 // connection of its own that is closed again whatever happens. Operations never throw: a
@@ -28,12 +38,21 @@ public:
     int VehicleTotal = 0;
     // Called with the loading progress in percent.
     std::function<void(int percent)> onProgress;
+    CommandCatalogueLists CommandCatalogue;
+    // sysconfig.ini, where the client's version is read from.
+    QString ConfigPath;
 
     // 1 signed in, -1 no such user or wrong password, -2 user disabled, 0 any other failure.
     int CheckLogin(const QString& user, const QString& password);
     int GetDataCount();
     void FlushCarInfoList();
     void FlushConsumerInfoList();
+    void FlushCommandTypeList();
+    // name "ditu" or "AD": that proxy's six run-time settings from the server.
+    bool GetProxyParam(const QString& name);
+    bool GetTerminalSetPassword(QString& password);
+    // True when this client's version is not listed as current.
+    bool GetNewVersion();
 
     // A statement's text with its value quoted: in single quotes, single quotes doubled.
     static QString Quoted(const QString& value);

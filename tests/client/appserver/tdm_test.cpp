@@ -1,4 +1,5 @@
 #include "httpproviderclient.h"
+#include "inifile.h"
 #include "manualclock.h"
 #include "passwords.h"
 #include "registries.h"
@@ -149,6 +150,55 @@ TEST_F(TdmTest, OtherScopeCountsCustomersButLoadsVehicleNumbers)
     EXPECT_EQ(registries.vehicles.size(), 2);
     EXPECT_TRUE(dm.CustomerIdList.isEmpty());
     EXPECT_EQ(registries.customers.size(), 0);
+}
+
+TEST_F(TdmTest, CommandCatalogueOfTheSignedInUser)
+{
+    ASSERT_EQ(dm.CheckLogin(u"dispatcher"_qs, u"pw"_qs), 1);
+    dm.FlushCommandTypeList();
+    const CommandCatalogueLists& catalogue = dm.CommandCatalogue;
+    EXPECT_EQ(catalogue.CommandGroupByCode.value(u"0"_qs), u"1"_qs);
+    EXPECT_EQ(catalogue.CommandGroupByCode.value(u"6"_qs), u"3"_qs);
+    EXPECT_EQ(catalogue.CommandGroupByCode.value(u"2"_qs), QString());
+    EXPECT_EQ(catalogue.RightsByModel.size(), 3);
+    EXPECT_TRUE(catalogue.RightsByModel.value(u"1"_qs).startsWith(u"1110"_qs));
+    EXPECT_TRUE(catalogue.CodesByModel.value(u"1"_qs).startsWith(u"0,1,2,3,"_qs));
+    EXPECT_TRUE(catalogue.NamesByModel.value(u"1"_qs).startsWith(u"点名,GSM定次跟踪,"_qs));
+    EXPECT_TRUE(catalogue.CodesByModel.value(u"2"_qs).startsWith(u"0,2,4,"_qs));
+    EXPECT_TRUE(logged().isEmpty());
+}
+
+TEST_F(TdmTest, SystemConfigurationRows)
+{
+    ASSERT_EQ(dm.CheckLogin(u"admin"_qs, u"pw"_qs), 1);
+    config.ditu_proxy_ip = u"from file"_qs;
+    EXPECT_TRUE(dm.GetProxyParam(u" ditu "_qs));
+    EXPECT_EQ(config.ditu_proxy_ip, u"127.0.0.1"_qs);
+    EXPECT_EQ(config.ditu_proxy_port, u"3188"_qs);
+    EXPECT_TRUE(dm.GetProxyParam(u"neither"_qs));
+    QString password;
+    EXPECT_TRUE(dm.GetTerminalSetPassword(password));
+    EXPECT_EQ(password, u"8888"_qs);
+
+    config.DBServerPort = TestTcpServer::closedPort();
+    EXPECT_FALSE(dm.GetProxyParam(u"AD"_qs));
+    EXPECT_FALSE(dm.GetTerminalSetPassword(password));
+    EXPECT_EQ(logged(), (QStringList{u"自动获取网络代理参数出错！"_qs, u"获取终端设置权限参数出错！"_qs}));
+}
+
+TEST_F(TdmTest, NewVersionWhenThisOneIsNotListed)
+{
+    QTemporaryDir program;
+    dm.ConfigPath = program.filePath(u"sysconfig.ini"_qs);
+    EXPECT_TRUE(dm.GetNewVersion());
+    IniFile file(dm.ConfigPath);
+    for (const auto& [key, value] : {std::pair{u"V1"_qs, u"6"_qs}, std::pair{u"V2"_qs, u"8"_qs}, std::pair{u"V3"_qs, u"6"_qs}}) {
+        ASSERT_TRUE(file.writeString(u"SYS_Version"_qs, key, value));
+    }
+    EXPECT_FALSE(dm.GetNewVersion());
+    ASSERT_TRUE(file.writeString(u"SYS_Version"_qs, u"V3"_qs, u"6' or '1'='1"_qs));
+    EXPECT_TRUE(dm.GetNewVersion());
+    EXPECT_TRUE(logged().isEmpty());
 }
 
 TEST(ReminderFlags, DueAroundTheirEdges)

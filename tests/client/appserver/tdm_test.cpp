@@ -1,5 +1,7 @@
 #include "httpproviderclient.h"
 #include "inifile.h"
+#include "signinflow.h"
+#include "updaterhandover.h"
 #include "manualclock.h"
 #include "passwords.h"
 #include "registries.h"
@@ -199,6 +201,77 @@ TEST_F(TdmTest, NewVersionWhenThisOneIsNotListed)
     ASSERT_TRUE(file.writeString(u"SYS_Version"_qs, u"V3"_qs, u"6' or '1'='1"_qs));
     EXPECT_TRUE(dm.GetNewVersion());
     EXPECT_TRUE(logged().isEmpty());
+}
+
+class SignInFlowTest : public TdmTest {
+protected:
+    void SetUp() override
+    {
+        TdmTest::SetUp();
+        dm.ConfigPath = program.filePath(u"sysconfig.ini"_qs);
+        setVersion(u"6"_qs);
+    }
+
+    void setVersion(const QString& v3)
+    {
+        IniFile file(dm.ConfigPath);
+        ASSERT_TRUE(file.writeString(u"SYS_Version"_qs, u"V1"_qs, u"6"_qs));
+        ASSERT_TRUE(file.writeString(u"SYS_Version"_qs, u"V2"_qs, u"8"_qs));
+        ASSERT_TRUE(file.writeString(u"SYS_Version"_qs, u"V3"_qs, v3));
+    }
+
+    QTemporaryDir program;
+    UpdaterHandOver handOver{program.path(), prompter, [](const QString&) { return true; }};
+    SignInFlow flow{dm, prompter, handOver, program.filePath(u"sysconfig.ini"_qs)};
+};
+
+TEST_F(SignInFlowTest, SignsInWithTrimmedTextsAndRemembersTheNameAsTyped)
+{
+    const SignInFlow::Outcome outcome = flow.SignIn(u" admin "_qs, u" pw "_qs);
+    EXPECT_TRUE(outcome.signedIn);
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+    EXPECT_EQ(dm.LoginUser, u"admin"_qs);
+    EXPECT_EQ(flow.versionText, u"6-8-6"_qs);
+    EXPECT_EQ(flow.userCaption, u"用户: admin  "_qs);
+    EXPECT_EQ(flow.userHint, u"[监控管理员]"_qs);
+    EXPECT_TRUE(flow.intervalLimitOn);
+    EXPECT_EQ(flow.terminalSetPassword, u"8888"_qs);
+    QFile written(dm.ConfigPath);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("PreUser=\" admin \"\r\n"));
+}
+
+TEST_F(SignInFlowTest, RefusalsSayWhyAndWhereToType)
+{
+    const std::tuple<QString, QString, QString, SignInFlow::Focus> cases[] = {
+        {u"  "_qs, u"pw"_qs, u"用户名不能为空，请输入用户名！"_qs, SignInFlow::Focus::UserName},
+        {u"admin"_qs, u"wrong"_qs, u"用户名或者密码错误！"_qs, SignInFlow::Focus::Password},
+        {u"retired"_qs, u"pw"_qs, u"用户名被禁用！"_qs, SignInFlow::Focus::UserName},
+    };
+    for (const auto& [user, password, message, focus] : cases) {
+        const SignInFlow::Outcome outcome = flow.SignIn(user, password);
+        EXPECT_FALSE(outcome.signedIn);
+        EXPECT_EQ(outcome.focus, focus) << message.toStdString();
+        ASSERT_FALSE(prompter.prompts().isEmpty());
+        EXPECT_EQ(prompter.prompts().last().text, message);
+        EXPECT_EQ(prompter.prompts().last().caption, u"错误"_qs);
+    }
+    EXPECT_EQ(IniFile(dm.ConfigPath).readString(u"SYS_LoginInfo"_qs, u"PreUser"_qs, u"none"_qs), u"none"_qs);
+}
+
+TEST_F(SignInFlowTest, NewerVersionIsOfferedOnEveryAttempt)
+{
+    setVersion(u"5"_qs);
+    prompter.answer(PromptAnswer::No);
+    EXPECT_TRUE(flow.SignIn(u"admin"_qs, u"pw"_qs).signedIn);
+    prompter.answer(PromptAnswer::Yes);
+    const SignInFlow::Outcome accepted = flow.SignIn(u"admin"_qs, u"pw"_qs);
+    EXPECT_FALSE(accepted.signedIn);
+    EXPECT_FALSE(accepted.handedOver);
+    ASSERT_EQ(prompter.prompts().size(), 3);
+    EXPECT_EQ(prompter.prompts()[0].text, u"尊敬的客户: 你好！系统有较新版本,是否进行自动更新升级? "_qs);
+    EXPECT_EQ(prompter.prompts()[1].text, prompter.prompts()[0].text);
+    EXPECT_EQ(prompter.prompts()[2].text, u"系统更新程序不存在,不能更新,请联系管理员!!!  "_qs);
 }
 
 TEST(ReminderFlags, DueAroundTheirEdges)

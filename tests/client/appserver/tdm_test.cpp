@@ -1,5 +1,10 @@
 #include "httpproviderclient.h"
 #include "inifile.h"
+#include "logindialog.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include "signinflow.h"
 #include "updaterhandover.h"
 #include "manualclock.h"
@@ -272,6 +277,27 @@ TEST_F(SignInFlowTest, NewerVersionIsOfferedOnEveryAttempt)
     EXPECT_EQ(prompter.prompts()[0].text, u"尊敬的客户: 你好！系统有较新版本,是否进行自动更新升级? "_qs);
     EXPECT_EQ(prompter.prompts()[1].text, prompter.prompts()[0].text);
     EXPECT_EQ(prompter.prompts()[2].text, u"系统更新程序不存在,不能更新,请联系管理员!!!  "_qs);
+}
+
+TEST_F(SignInFlowTest, DialogOffersTheRememberedNamesAndSignsInOnItsButton)
+{
+    LoginDialog dialog(flow, u"admin,\"o,k\""_qs);
+    EXPECT_EQ(dialog.windowTitle(), u"系统登录"_qs);
+    ASSERT_EQ(dialog.userBox()->count(), 2);
+    EXPECT_EQ(dialog.userBox()->itemText(1), u"o,k"_qs);
+    EXPECT_EQ(dialog.userBox()->currentText(), u"admin"_qs);
+    EXPECT_EQ(dialog.passwordBox()->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(dialog.loginButton()->isDefault());
+
+    dialog.passwordBox()->setText(u"wrong"_qs);
+    dialog.loginButton()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(prompter.prompts().last().text, u"用户名或者密码错误！"_qs);
+
+    dialog.passwordBox()->setText(u"pw"_qs);
+    dialog.loginButton()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.handedOver());
 }
 
 TEST(ReminderFlags, DueAroundTheirEdges)

@@ -1,9 +1,8 @@
 #include "httpproviderclient.h"
-#include "serverprocess.h"
+#include "seededappserver.h"
 #include "testtcpserver.h"
 
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -12,41 +11,19 @@ namespace {
 
 class HttpProviderClientTest : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        directory = new QTemporaryDir;
-        const QString url = u"sqlite:"_qs + directory->filePath(u"fleet.db"_qs);
-        if (!ServerProcess::runToEnd(QStringLiteral(ORVA_APPSERVER),
-                                     {u"seed"_qs, u"--db"_qs, url, u"--customers"_qs, u"3"_qs, u"--vehicles"_qs, u"6"_qs,
-                                      u"--track-days"_qs, u"0"_qs, u"--password"_qs, u"pw"_qs})
-                 .isNull()) {
-            server = new ServerProcess(QStringLiteral(ORVA_APPSERVER), {u"--db"_qs, url, u"--listen"_qs, u"127.0.0.1:0"_qs});
-        }
-    }
+    static void SetUpTestSuite() { fleet = SeededAppServer::start(3, 6).release(); }
+    static void TearDownTestSuite() { delete fleet; }
+    void SetUp() override { ASSERT_NE(fleet, nullptr); }
 
-    static void TearDownTestSuite()
-    {
-        delete server;
-        delete directory;
-    }
-
-    void SetUp() override
-    {
-        ASSERT_NE(server, nullptr);
-        ASSERT_NE(server->port(), 0);
-    }
-
-    static QTemporaryDir* directory;
-    static ServerProcess* server;
+    static SeededAppServer* fleet;
     HttpProviderClient client{3000};
 };
 
-QTemporaryDir* HttpProviderClientTest::directory = nullptr;
-ServerProcess* HttpProviderClientTest::server = nullptr;
+SeededAppServer* HttpProviderClientTest::fleet = nullptr;
 
 TEST_F(HttpProviderClientTest, OneConnectionCarriesAnOperationWithTheSessionOfTheSignIn)
 {
-    client.ConnectServer(u"127.0.0.1"_qs, server->port());
+    client.ConnectServer(u"127.0.0.1"_qs, fleet->port());
     ASSERT_TRUE(client.Connected());
     const ProviderRows user = client.open(u"DSP_logon"_qs, u"select * from UserInfo where User_Name='admin' and User_Pwd='pw'"_qs);
     ASSERT_EQ(user.rows.size(), 1);
@@ -55,7 +32,7 @@ TEST_F(HttpProviderClientTest, OneConnectionCarriesAnOperationWithTheSessionOfTh
     client.DisconnectServer();
     EXPECT_FALSE(client.Connected());
 
-    client.ConnectServer(u"localhost"_qs, server->port());
+    client.ConnectServer(u"localhost"_qs, fleet->port());
     const ProviderRows vehicle = client.open(u"DSP_carinfo"_qs, u"SELECT * FROM Mobile_Info WHERE ID=1"_qs);
     ASSERT_EQ(vehicle.rows.size(), 1);
     EXPECT_EQ(vehicle.value(0, u"Mobile_ID").toString(), u"13800000001"_qs);
@@ -69,7 +46,7 @@ TEST_F(HttpProviderClientTest, OneConnectionCarriesAnOperationWithTheSessionOfTh
 
 TEST_F(HttpProviderClientTest, RefusalsCarryTheServersText)
 {
-    client.ConnectServer(u"127.0.0.1"_qs, server->port());
+    client.ConnectServer(u"127.0.0.1"_qs, fleet->port());
     try {
         client.open(u"DSP_carinfo"_qs, u"SELECT * FROM Mobile_Info WHERE ID=x"_qs);
         FAIL() << "refused statement accepted";

@@ -13,7 +13,7 @@
 #include "reminderflags.h"
 #include "runlog.h"
 #include "scriptedprompter.h"
-#include "serverprocess.h"
+#include "seededappserver.h"
 #include "storage.h"
 #include "sysconfig.h"
 #include "tdm.h"
@@ -31,34 +31,22 @@ class TdmTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        directory = new QTemporaryDir;
-        url = u"sqlite:"_qs + directory->filePath(u"fleet.db"_qs);
-        if (ServerProcess::runToEnd(QStringLiteral(ORVA_APPSERVER),
-                                    {u"seed"_qs, u"--db"_qs, url, u"--customers"_qs, u"3"_qs, u"--vehicles"_qs, u"6"_qs,
-                                     u"--track-days"_qs, u"0"_qs, u"--password"_qs, u"pw"_qs})
-                .isNull()) {
-            return;
-        }
-        std::unique_ptr<Storage> storage = Storage::open(url);
-        for (const auto& [name, range] : {std::pair{u"bylist"_qs, u"4,1,,x,2"_qs}, std::pair{u"bytwo"_qs, u"2,5"_qs}}) {
-            storage->execute(u"INSERT INTO UserInfo (User_Name, User_Pwd, IsForbidden, User_Type, User_WatchRangeType, "
-                             "User_RangerList) VALUES (?, ?, 0, 2, ?, ?)"_qs,
-                             {name, Passwords::hash(u"pw"_qs), name == u"bylist" ? u"1"_qs : u"2"_qs, range});
-        }
-        server = new ServerProcess(QStringLiteral(ORVA_APPSERVER), {u"--db"_qs, url, u"--listen"_qs, u"127.0.0.1:0"_qs});
+        fleet = SeededAppServer::start(3, 6, [](const QString& url) {
+                    std::unique_ptr<Storage> storage = Storage::open(url);
+                    for (const auto& [name, range] : {std::pair{u"bylist"_qs, u"4,1,,x,2"_qs}, std::pair{u"bytwo"_qs, u"2,5"_qs}}) {
+                        storage->execute(u"INSERT INTO UserInfo (User_Name, User_Pwd, IsForbidden, User_Type, "
+                                         "User_WatchRangeType, User_RangerList) VALUES (?, ?, 0, 2, ?, ?)"_qs,
+                                         {name, Passwords::hash(u"pw"_qs), name == u"bylist" ? u"1"_qs : u"2"_qs, range});
+                    }
+                }).release();
     }
 
-    static void TearDownTestSuite()
-    {
-        delete server;
-        delete directory;
-    }
+    static void TearDownTestSuite() { delete fleet; }
 
     void SetUp() override
     {
-        ASSERT_NE(server, nullptr);
-        ASSERT_NE(server->port(), 0);
-        config.DBServerPort = server->port();
+        ASSERT_NE(fleet, nullptr);
+        config.DBServerPort = fleet->port();
         log.makeCurrent();
     }
 
@@ -79,9 +67,7 @@ protected:
         dm.FlushConsumerInfoList();
     }
 
-    static QTemporaryDir* directory;
-    static QString url;
-    static ServerProcess* server;
+    static SeededAppServer* fleet;
     ManualClock clock;
     ScriptedPrompter prompter;
     RunLog log{clock, prompter};
@@ -91,9 +77,7 @@ protected:
     TDM dm{provider, config, registries, clock};
 };
 
-QTemporaryDir* TdmTest::directory = nullptr;
-QString TdmTest::url;
-ServerProcess* TdmTest::server = nullptr;
+SeededAppServer* TdmTest::fleet = nullptr;
 
 TEST_F(TdmTest, CheckLoginTellsEachOutcome)
 {

@@ -1,0 +1,21 @@
+#include "seededappserver.h"
+
+std::unique_ptr<SeededAppServer> SeededAppServer::start(int customers, int vehicles,
+                                                        const std::function<void(const QString& url)>& prepare)
+{
+    auto fleet = std::make_unique<SeededAppServer>();
+    fleet->url = u"sqlite:"_qs + fleet->directory.filePath(u"fleet.db"_qs);
+    if (ServerProcess::runToEnd(QStringLiteral(ORVA_APPSERVER),
+                                {u"seed"_qs, u"--db"_qs, fleet->url, u"--customers"_qs, QString::number(customers),
+                                 u"--vehicles"_qs, QString::number(vehicles), u"--track-days"_qs, u"0"_qs, u"--password"_qs,
+                                 u"pw"_qs})
+            .isNull()) {
+        return nullptr;
+    }
+    if (prepare) {
+        prepare(fleet->url);
+    }
+    fleet->server = std::make_unique<ServerProcess>(QStringLiteral(ORVA_APPSERVER),
+                                                     QStringList{u"--db"_qs, fleet->url, u"--listen"_qs, u"127.0.0.1:0"_qs});
+    return fleet->server->port() == 0 ? nullptr : std::move(fleet);
+}

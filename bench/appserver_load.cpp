@@ -136,11 +136,7 @@ bool measure(const char* backend, const QString& url)
 {
     QElapsedTimer seeding;
     seeding.start();
-    if (ServerProcess::runToEnd(QStringLiteral(ORVA_APPSERVER),
-                                {u"seed"_qs, u"--db"_qs, url, u"--customers"_qs, QString::number(Customers + 1), u"--vehicles"_qs,
-                                 QString::number(Vehicles), u"--track-days"_qs, u"0"_qs, u"--password"_qs, Password},
-                                600000)
-            .isNull()) {
+    if (!ServerProcess::seed(QStringLiteral(ORVA_APPSERVER), url, {Customers + 1, Vehicles, 0, Password}, 600000)) {
         std::fprintf(stderr, "seeding %s failed\n", backend);
         return false;
     }

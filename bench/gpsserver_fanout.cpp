@@ -88,11 +88,7 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QTemporaryDir directory;
     const QString url = u"sqlite:"_qs + directory.filePath(u"fleet.db"_qs);
-    if (ServerProcess::runToEnd(QStringLiteral(ORVA_APPSERVER),
-                                {u"seed"_qs, u"--db"_qs, url, u"--customers"_qs, u"11"_qs, u"--vehicles"_qs, u"25000"_qs,
-                                 u"--track-days"_qs, u"0"_qs, u"--password"_qs, Password},
-                                600000)
-            .isNull()) {
+    if (!ServerProcess::seed(QStringLiteral(ORVA_APPSERVER), url, {11, 25000, 0, Password}, 600000)) {
         std::fprintf(stderr, "seeding failed\n");
         return 1;
     }

@@ -46,6 +46,11 @@ void log(const QString& line)
     std::fflush(stdout);
 }
 
+QString peerOf(const QTcpSocket& socket)
+{
+    return socket.peerAddress().toString() + u':' + QString::number(socket.peerPort());
+}
+
 } // namespace
 
 struct GpsServer::Client {
@@ -147,7 +152,7 @@ void GpsServer::drop(Client& client)
 void GpsServer::garbage(Client& client)
 {
     if (++client.garbage > m_options.garbageLimit) {
-        log(QStringLiteral("gpsserver: dropping %1:%2 for garbage").arg(client.socket->peerAddress().toString()).arg(client.socket->peerPort()));
+        log(QStringLiteral("gpsserver: dropping %1 for garbage").arg(peerOf(*client.socket)));
         drop(client);
     }
 }
@@ -158,7 +163,7 @@ void GpsServer::send(Client& client, const QByteArray& line)
         return;
     }
     if (client.socket->bytesToWrite() + line.size() > m_options.maxSendQueue) {
-        log(QStringLiteral("gpsserver: dropping %1:%2, it does not read").arg(client.socket->peerAddress().toString()).arg(client.socket->peerPort()));
+        log(QStringLiteral("gpsserver: dropping %1, it does not read").arg(peerOf(*client.socket)));
         drop(client);
         return;
     }
@@ -173,7 +178,7 @@ void GpsServer::dispatch(Client& client, QByteArrayView body)
         client.linesThisSecond = 0;
     }
     if (client.dropped || ++client.linesThisSecond > m_options.maxLinesPerSecond) {
-        log(QStringLiteral("gpsserver: dropping %1:%2 for flooding").arg(client.socket->peerAddress().toString()).arg(client.socket->peerPort()));
+        log(QStringLiteral("gpsserver: dropping %1 for flooding").arg(peerOf(*client.socket)));
         drop(client);
         return;
     }
@@ -250,7 +255,7 @@ void GpsServer::logOn(Client& client, const QStringList& fields)
     }
     const QString type = QString::number(rows.value(0, u"User_Type").toLongLong());
     send(client, LinkEncoder::PayloadLine(0, 1, QStringList{type, QString::number(client.vehicles.size()), u"登录成功"_qs, type}.join(u',')));
-    log(QStringLiteral("gpsserver: %1 logged on from %2 with %3 vehicles").arg(name, client.socket->peerAddress().toString()).arg(client.vehicles.size()));
+    log(QStringLiteral("gpsserver: %1 logged on from %2 with %3 vehicles").arg(name, peerOf(*client.socket)).arg(client.vehicles.size()));
 }
 
 void GpsServer::result(Client& client, const QString& terminal, int code)

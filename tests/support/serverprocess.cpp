@@ -35,6 +35,17 @@ QString ServerProcess::output() const
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+bool ServerProcess::seed(const QString& appserver, const QString& databaseUrl, const Fleet& fleet, int timeoutMs)
+{
+    return !runToEnd(appserver,
+                     {QStringLiteral("seed"), QStringLiteral("--db"), databaseUrl, QStringLiteral("--customers"),
+                      QString::number(fleet.customers), QStringLiteral("--vehicles"), QString::number(fleet.vehicles),
+                      QStringLiteral("--track-days"), QString::number(fleet.trackDays), QStringLiteral("--password"),
+                      fleet.password},
+                     timeoutMs)
+                .isNull();
+}
+
 QString ServerProcess::runToEnd(const QString& program, const QStringList& arguments, int timeoutMs)
 {
     QProcess process;

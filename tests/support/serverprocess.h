@@ -22,6 +22,15 @@ public:
     // Runs a program to its end: its standard output, or a null string when it failed.
     static QString runToEnd(const QString& program, const QStringList& arguments, int timeoutMs = 120000);
 
+    struct Fleet {
+        int customers = 3;
+        int vehicles = 6;
+        int trackDays = 0;
+        QString password = QStringLiteral("pw");
+    };
+    // Seeds a demo fleet into the database with "appserver seed"; whether it succeeded.
+    static bool seed(const QString& appserver, const QString& databaseUrl, const Fleet& fleet, int timeoutMs = 120000);
+
 private:
     QTemporaryDir m_directory;
     QString m_outputFile;

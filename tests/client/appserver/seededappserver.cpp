@@ -5,11 +5,7 @@ std::unique_ptr<SeededAppServer> SeededAppServer::start(int customers, int vehic
 {
     auto fleet = std::make_unique<SeededAppServer>();
     fleet->url = u"sqlite:"_qs + fleet->directory.filePath(u"fleet.db"_qs);
-    if (ServerProcess::runToEnd(QStringLiteral(ORVA_APPSERVER),
-                                {u"seed"_qs, u"--db"_qs, fleet->url, u"--customers"_qs, QString::number(customers),
-                                 u"--vehicles"_qs, QString::number(vehicles), u"--track-days"_qs, u"0"_qs, u"--password"_qs,
-                                 u"pw"_qs})
-            .isNull()) {
+    if (!ServerProcess::seed(QStringLiteral(ORVA_APPSERVER), fleet->url, {customers, vehicles})) {
         return nullptr;
     }
     if (prepare) {

@@ -30,10 +30,7 @@ protected:
     {
         directory = new QTemporaryDir;
         url = u"sqlite:"_qs + directory->filePath(u"fleet.db"_qs);
-        seeded = !ServerProcess::runToEnd(QStringLiteral(ORVA_APPSERVER),
-                                          {u"seed"_qs, u"--db"_qs, url, u"--customers"_qs, u"2"_qs, u"--vehicles"_qs, u"4"_qs,
-                                           u"--track-days"_qs, u"0"_qs, u"--password"_qs, u"pw"_qs})
-                      .isNull();
+        seeded = ServerProcess::seed(QStringLiteral(ORVA_APPSERVER), url, {2, 4});
     }
 
     static void TearDownTestSuite() { delete directory; }

@@ -21,11 +21,7 @@ std::unique_ptr<FleetServer> FleetServer::start(Backend backend)
         url.setPath(u"/"_qs + fleet->m_databaseName);
         fleet->m_databaseUrl = url.toString();
     }
-    const QString seeded = ServerProcess::runToEnd(QStringLiteral(ORVA_APPSERVER),
-                                                   {u"seed"_qs, u"--db"_qs, fleet->m_databaseUrl, u"--customers"_qs, u"4"_qs,
-                                                    u"--vehicles"_qs, u"12"_qs, u"--track-days"_qs, u"2"_qs,
-                                                    u"--password"_qs, QString::fromUtf8(Password)});
-    if (seeded.isNull()) {
+    if (!ServerProcess::seed(QStringLiteral(ORVA_APPSERVER), fleet->m_databaseUrl, {4, 12, 2, QString::fromUtf8(Password)})) {
         return nullptr;
     }
     fleet->m_server = std::make_unique<ServerProcess>(

@@ -28,10 +28,7 @@ protected:
     {
         directory = new QTemporaryDir;
         url = u"sqlite:"_qs + directory->filePath(u"fleet.db"_qs);
-        seeded = !ServerProcess::runToEnd(QStringLiteral(ORVA_APPSERVER),
-                                          {u"seed"_qs, u"--db"_qs, url, u"--customers"_qs, u"4"_qs, u"--vehicles"_qs, u"24"_qs,
-                                           u"--track-days"_qs, u"1"_qs, u"--password"_qs, Password})
-                      .isNull();
+        seeded = ServerProcess::seed(QStringLiteral(ORVA_APPSERVER), url, {4, 24, 1, Password});
         quiet = start({u"--interval"_qs, u"3600"_qs, u"--alarm-rate"_qs, u"0"_qs});
         busy = start({u"--interval"_qs, u"1"_qs, u"--alarm-rate"_qs, u"0"_qs});
         alarming = start({u"--vehicles"_qs, u"2"_qs, u"--interval"_qs, u"3600"_qs, u"--alarm-rate"_qs, u"20"_qs});

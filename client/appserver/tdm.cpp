@@ -21,6 +21,7 @@ const QString CommandTypes = QStringLiteral("DSP_cmdtype");
 const QString ModelCommands = QStringLiteral("DSP_cmdtype1");
 const QString Other = QStringLiteral("DSP_Other1");
 const QString UpdateInfo = QStringLiteral("DSP_Updateinfo");
+const QString ModifyPwd = QStringLiteral("DSP_ModifyPwd");
 
 // The head-office customer: listed among the customers, its vehicles never queried.
 const QString HeadOffice = QStringLiteral("27");
@@ -86,14 +87,18 @@ QString TDM::Quoted(const QString& value)
     return u'\'' + QString(value).replace(u'\'', u"''"_qs) + u'\'';
 }
 
+QString TDM::logonSql(const QString& user, const QString& password)
+{
+    return QStringLiteral("select * from UserInfo where User_Name=%1 and User_Pwd=%2").arg(Quoted(user), Quoted(password));
+}
+
 int TDM::CheckLogin(const QString& user, const QString& password)
 {
     LoginUser = user;
     LoginPassword = password;
     try {
         Operation operation(*this);
-        const ProviderRows rows = m_provider.open(
-            Logon, QStringLiteral("select * from UserInfo where User_Name=%1 and User_Pwd=%2").arg(Quoted(user), Quoted(password)));
+        const ProviderRows rows = m_provider.open(Logon, logonSql(user, password));
         if (rows.rows.isEmpty()) {
             WriteLog(QStringLiteral("登录数据库:用户名或者密码错误！"));
             return -1;
@@ -313,5 +318,23 @@ bool TDM::GetNewVersion()
     } catch (const ProviderError& error) {
         WriteLog(QStringLiteral("GetNewVersion:") + error.message());
         return false;
+    }
+}
+
+TDM::PasswordChange TDM::ModifyPassword(const QString& currentPassword, const QString& newPassword)
+{
+    try {
+        Operation operation(*this);
+        // The server compares: stored passwords are never read back.
+        if (m_provider.open(Logon, logonSql(LoginUser, TrimText(currentPassword))).rows.isEmpty()) {
+            return PasswordChange::WrongPassword;
+        }
+        const QString password = TrimText(newPassword);
+        m_provider.execute(ModifyPwd, QStringLiteral("UPDATE UserInfo SET User_Pwd=%1 WHERE User_Name=%2").arg(Quoted(password), Quoted(LoginUser)));
+        LoginPassword = password;
+        return PasswordChange::Changed;
+    } catch (const ProviderError& error) {
+        WriteLog(QStringLiteral("修改密码:") + error.message());
+        return PasswordChange::Failed;
     }
 }

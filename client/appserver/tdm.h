@@ -53,11 +53,17 @@ public:
     bool GetTerminalSetPassword(QString& password);
     // True when this client's version is not listed as current.
     bool GetNewVersion();
+    enum class PasswordChange { Changed, WrongPassword, Failed };
+    // Changes the signed-in user's password after the server has confirmed the current one;
+    // the link's next log-on uses the new one.
+    PasswordChange ModifyPassword(const QString& currentPassword, const QString& newPassword);
 
     // A statement's text with its value quoted: in single quotes, single quotes doubled.
     static QString Quoted(const QString& value);
 
 private:
+    static QString logonSql(const QString& user, const QString& password);
+
     // Opens the operation's connection and closes it at the end.
     class Operation;
 

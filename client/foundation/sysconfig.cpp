@@ -3,6 +3,7 @@
 #include "inifile.h"
 #include "textutil.h"
 
+#include <algorithm>
 #include <variant>
 
 namespace {
@@ -150,6 +151,12 @@ bool isWritten(const ConfigKey& key, const SysConfig& config)
         && (key.unlessOn == nullptr || TrimText(config.*key.unlessOn) != SwitchOn);
 }
 
+// True when the key was written or is not to be written.
+bool writeKey(IniFile& file, const ConfigKey& key, const SysConfig& config)
+{
+    return !isWritten(key, config) || file.writeString(key.section, key.key, std::visit(KeyText{config}, key.field));
+}
+
 } // namespace
 
 int SysConfig::numberOf(QString SysConfig::*key) const
@@ -176,10 +183,14 @@ void LoadConfig(SysConfig& config, const QString& path)
 bool SaveConfig(const SysConfig& config, const QString& path)
 {
     IniFile file(path);
-    for (const ConfigKey& key : Keys) {
-        if (isWritten(key, config) && !file.writeString(key.section, key.key, std::visit(KeyText{config}, key.field))) {
-            return false;
-        }
-    }
-    return true;
+    return std::all_of(std::begin(Keys), std::end(Keys), [&](const ConfigKey& key) { return writeKey(file, key, config); });
+}
+
+bool SaveConfigKeys(const SysConfig& config, const QString& path, std::initializer_list<QStringView> names)
+{
+    IniFile file(path);
+    return std::all_of(names.begin(), names.end(), [&](QStringView name) {
+        const auto key = std::find_if(std::begin(Keys), std::end(Keys), [&](const ConfigKey& k) { return k.key == name; });
+        return key == std::end(Keys) || writeKey(file, *key, config);
+    });
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <initializer_list>
+
 // The settings values of sysconfig.ini, one member per key, named after the key and
 // initialised with its default. Keys whose consumers read numbers are mostly kept as text;
 // numberOf and decimalOf read them, falling back to the default when the text is no number.
@@ -114,3 +116,6 @@ void LoadConfig(SysConfig& config, const QString& path);
 // Writes every read-write key in order; stops silently at the first key that cannot be written,
 // keeping those written before. Returns whether all were written.
 bool SaveConfig(const SysConfig& config, const QString& path);
+// Writes the named keys in the given order with the same rules; names not in the file's key set
+// are skipped.
+bool SaveConfigKeys(const SysConfig& config, const QString& path, std::initializer_list<QStringView> names);

@@ -1,24 +1,24 @@
 #include "httpproviderclient.h"
 #include "inifile.h"
 #include "logindialog.h"
-
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include "signinflow.h"
-#include "updaterhandover.h"
 #include "manualclock.h"
+#include "passwordchangedialog.h"
 #include "passwords.h"
 #include "registries.h"
 #include "reminderflags.h"
 #include "runlog.h"
 #include "scriptedprompter.h"
 #include "seededappserver.h"
+#include "signinflow.h"
 #include "storage.h"
 #include "sysconfig.h"
 #include "tdm.h"
 #include "testtcpserver.h"
+#include "updaterhandover.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -33,7 +33,8 @@ protected:
     {
         fleet = SeededAppServer::start(3, 6, [](const QString& url) {
                     std::unique_ptr<Storage> storage = Storage::open(url);
-                    for (const auto& [name, range] : {std::pair{u"bylist"_qs, u"4,1,,x,2"_qs}, std::pair{u"bytwo"_qs, u"2,5"_qs}}) {
+                    for (const auto& [name, range] : {std::pair{u"bylist"_qs, u"4,1,,x,2"_qs}, std::pair{u"bytwo"_qs, u"2,5"_qs},
+                                                      std::pair{u"changer"_qs, u"2"_qs}}) {
                         storage->execute(u"INSERT INTO UserInfo (User_Name, User_Pwd, IsForbidden, User_Type, "
                                          "User_WatchRangeType, User_RangerList) VALUES (?, ?, 0, 2, ?, ?)"_qs,
                                          {name, Passwords::hash(u"pw"_qs), name == u"bylist" ? u"1"_qs : u"2"_qs, range});
@@ -190,6 +191,125 @@ TEST_F(TdmTest, NewVersionWhenThisOneIsNotListed)
     ASSERT_TRUE(file.writeString(u"SYS_Version"_qs, u"V3"_qs, u"6' or '1'='1"_qs));
     EXPECT_TRUE(dm.GetNewVersion());
     EXPECT_TRUE(logged().isEmpty());
+}
+
+// The real server's rows with some columns taken away, as an older server would answer.
+class ColumnDroppingProvider final : public ProviderClient {
+public:
+    ColumnDroppingProvider(ProviderClient& inner, QStringList dropped)
+        : m_inner(inner)
+        , m_dropped(std::move(dropped))
+    {
+    }
+
+    void ConnectServer(const QString& host, quint16 port) override { m_inner.ConnectServer(host, port); }
+    void DisconnectServer() override { m_inner.DisconnectServer(); }
+    bool Connected() const override { return m_inner.Connected(); }
+    qint64 execute(const QString& provider, const QString& sql) override { return m_inner.execute(provider, sql); }
+    ProviderRows open(const QString& provider, const QString& sql) override
+    {
+        ProviderRows rows = m_inner.open(provider, sql);
+        for (const QString& column : m_dropped) {
+            const qsizetype index = rows.indexOf(column);
+            if (index >= 0) {
+                rows.columns.removeAt(index);
+                for (QVariantList& row : rows.rows) {
+                    row.removeAt(index);
+                }
+            }
+        }
+        return rows;
+    }
+
+private:
+    ProviderClient& m_inner;
+    QStringList m_dropped;
+};
+
+TEST_F(TdmTest, ServerWithoutTheOptionalColumnsLoadsWithDefaults)
+{
+    const QStringList optional{u"NJtime"_qs, u"WHtime"_qs, u"BYLC"_qs, u"DQLC"_qs, u"CLZB"_qs, u"Lv1_Name"_qs, u"Lv2_Name"_qs,
+                               u"Lv3_Name"_qs, u"Mobile_TypeName"_qs, u"UserMemo"_qs, u"Mobile_SimType"_qs,
+                               u"Mobile_UnitTypeName"_qs, u"NetParameter"_qs, u"SMSCenter1"_qs, u"SMSCenter2"_qs,
+                               u"DB44_MDT_Type"_qs, u"DB44_CompanyCode"_qs, u"DB44_VehicleRegistration_Type"_qs,
+                               u"DB44_VehicleType"_qs, u"DB44_VehicleUseType"_qs, u"DB44_VehicleGroupCode"_qs,
+                               u"DB44_VehicleGroupName"_qs, u"DB44_VehicleGroupCYZGZ"_qs, u"DB44_EnterpriseCode"_qs,
+                               u"DB44_VehicleRegistrationColor"_qs};
+    ColumnDroppingProvider older(provider, optional);
+    TDM olderDm(older, config, registries, clock);
+    ASSERT_EQ(olderDm.CheckLogin(u"admin"_qs, u"pw"_qs), 1);
+    olderDm.VehicleTotal = olderDm.GetDataCount();
+    olderDm.FlushCarInfoList();
+    EXPECT_EQ(registries.vehicles.size(), 6);
+    const TCarInfo* car = registries.FindCarById(1);
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->groupName, TCarInfo().groupName);
+    EXPECT_EQ(car->maintenanceMileage, TCarInfo().maintenanceMileage);
+    EXPECT_EQ(car->terminalTypeName, QString());
+    EXPECT_EQ(car->plate, u"粤A00001"_qs);
+    EXPECT_TRUE(logged().isEmpty()) << logged().join(u'\n').toStdString();
+}
+
+TEST_F(TdmTest, ServerWithoutLinkAddressStopsAtTheFirstRow)
+{
+    load(u"admin"_qs);
+    ColumnDroppingProvider older(provider, {u"LinkAddress"_qs});
+    TDM olderDm(older, config, registries, clock);
+    ASSERT_EQ(olderDm.CheckLogin(u"admin"_qs, u"pw"_qs), 1);
+    olderDm.VehicleTotal = olderDm.GetDataCount();
+    olderDm.FlushCarInfoList();
+    EXPECT_EQ(registries.vehicles.size(), 0);
+    EXPECT_EQ(logged(), QStringList{u"FlushCarInfoList:Field 'LinkAddress' not found"_qs});
+}
+
+class PasswordChangeTest : public TdmTest {
+protected:
+    void SetUp() override
+    {
+        TdmTest::SetUp();
+        ASSERT_EQ(dm.CheckLogin(u"changer"_qs, u"pw"_qs), 1);
+    }
+
+    void confirm(const QString& current, const QString& typed, const QString& confirmation)
+    {
+        dialog.currentBox()->setText(current);
+        dialog.newBox()->setText(typed);
+        dialog.confirmationBox()->setText(confirmation);
+        dialog.confirm();
+    }
+
+    PasswordChangeDialog dialog{dm, prompter};
+};
+
+TEST_F(PasswordChangeTest, ChangesAfterTheServerConfirmsTheCurrentPassword)
+{
+    confirm(u"pw"_qs, u"one"_qs, u"two"_qs);
+    confirm(u"wrong"_qs, u"next"_qs, u"next"_qs);
+    confirm(u" pw "_qs, u"  next  "_qs, u"next"_qs);
+    ASSERT_EQ(prompter.prompts().size(), 3);
+    EXPECT_EQ(prompter.prompts()[0].text, u"两次输入的密码有误！"_qs);
+    EXPECT_EQ(prompter.prompts()[0].icon, PromptIcon::Error);
+    EXPECT_EQ(prompter.prompts()[1].text, u"用户名或者密码不正确！ "_qs);
+    EXPECT_EQ(prompter.prompts()[1].icon, PromptIcon::Information);
+    EXPECT_EQ(prompter.prompts()[2].text, u"密码修改成功！ "_qs);
+    EXPECT_EQ(prompter.prompts()[2].caption, u"提示"_qs);
+    // The link's next log-on needs the new password too.
+    EXPECT_EQ(dm.LoginPassword, u"next"_qs);
+    EXPECT_EQ(dm.CheckLogin(u"changer"_qs, u"pw"_qs), -1);
+    EXPECT_EQ(dm.CheckLogin(u"changer"_qs, u"next"_qs), 1);
+
+    confirm(u"next"_qs, u"pw"_qs, u"pw"_qs);
+    EXPECT_EQ(dm.CheckLogin(u"changer"_qs, u"pw"_qs), 1);
+}
+
+TEST_F(PasswordChangeTest, UnreachableServerEndsTheClickSilently)
+{
+    config.DBServerPort = TestTcpServer::closedPort();
+    confirm(u"pw"_qs, u"new"_qs, u"new"_qs);
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+    EXPECT_EQ(dm.LoginPassword, u"pw"_qs);
+    ASSERT_EQ(logged().size(), 1);
+    EXPECT_TRUE(logged()[0].startsWith(u"修改密码:"_qs));
 }
 
 class SignInFlowTest : public TdmTest {

@@ -1,7 +1,10 @@
 #include "clearmemory.h"
 #include "pumpwait.h"
+#include "skins.h"
 #include "sound.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -42,6 +45,35 @@ TEST(Sound, MissingFileOrNoAudioStaysSilent)
     StopSound();
     StopSound();
     SUCCEED();
+}
+
+TEST(Skins, AreTheStyleSheetsOfTheSkinsFolder)
+{
+    QTemporaryDir directory;
+    const QString skins = directory.filePath(u"skins"_qs);
+    ASSERT_TRUE(QDir().mkpath(skins));
+    for (const auto& [name, sheet] : {std::pair{u"night"_qs, "QWidget { color: white; }"}, std::pair{u"day"_qs, ""}}) {
+        QFile file(skins + u'/' + name + u".qss"_qs);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(sheet);
+    }
+    EXPECT_EQ(SkinNames(skins), (QStringList{u"day"_qs, u"night"_qs}));
+
+    EXPECT_TRUE(ApplySkin(skins, u" night "_qs));
+    EXPECT_EQ(qApp->styleSheet(), u"QWidget { color: white; }"_qs);
+    for (const QString& name : {u""_qs, u"  "_qs, u"missing"_qs, u"../skins/night"_qs}) {
+        EXPECT_FALSE(ApplySkin(skins, name)) << name.toStdString();
+    }
+    EXPECT_EQ(qApp->styleSheet(), u"QWidget { color: white; }"_qs);
+    EXPECT_TRUE(ApplySkin(skins, u"day"_qs));
+    EXPECT_EQ(qApp->styleSheet(), QString());
+}
+
+TEST(Skins, TheProgramShipsSeveralLooksWithItsDefault)
+{
+    const QStringList shipped = SkinNames(QStringLiteral(ORVA_SKINS));
+    EXPECT_GE(shipped.size(), 2);
+    EXPECT_TRUE(shipped.contains(u"default"_qs));
 }
 
 } // namespace

@@ -1,0 +1,36 @@
+#include "skins.h"
+
+#include "textutil.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+const QString Suffix = QStringLiteral(".qss");
+}
+
+QStringList SkinNames(const QString& directory)
+{
+    QStringList names;
+    const QFileInfoList files = QDir(directory).entryInfoList({u'*' + Suffix}, QDir::Files | QDir::Readable, QDir::Name);
+    for (const QFileInfo& file : files) {
+        names.append(file.completeBaseName());
+    }
+    return names;
+}
+
+bool ApplySkin(const QString& directory, const QString& name)
+{
+    const QString skin = TrimText(name);
+    if (skin.isEmpty() || skin.contains(u'/') || skin.contains(u'\\')) {
+        return false;
+    }
+    QFile file(QDir(directory).filePath(skin + Suffix));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
+    return true;
+}

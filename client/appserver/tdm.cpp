@@ -173,13 +173,14 @@ void TDM::FlushCarInfoList()
             } else {
                 rows = m_provider.open(CarInfo, QStringLiteral("SELECT * FROM Mobile_Info WHERE ID=") + numberKey(item));
             }
+            const VehicleRowReader reader(rows);
             for (qsizetype row = 0; row < rows.rows.size(); ++row) {
                 ++loaded;
                 letEventsRun();
                 if (onProgress) {
                     onProgress(VehicleTotal > 0 ? qMin(100, int(qint64(loaded) * 100 / VehicleTotal)) : 0);
                 }
-                std::unique_ptr<TCarInfo> car = VehicleFromRow(rows, row);
+                std::unique_ptr<TCarInfo> car = reader.read(row);
                 const QString terminalKey = car->terminalNumber;
                 if (RangeType == u"1" && !CustomerIdList.contains(car->customerId)) {
                     CustomerIdList.append(car->customerId);

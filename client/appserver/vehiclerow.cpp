@@ -128,34 +128,49 @@ QString DateTimeColumnText(const QVariant& value)
     return value.isNull() ? QString() : TrimText(value.toString());
 }
 
-std::unique_ptr<TCarInfo> VehicleFromRow(const ProviderRows& rows, qsizetype row)
+VehicleRowReader::VehicleRowReader(const ProviderRows& rows)
+    : m_rows(rows)
 {
-    auto car = std::make_unique<TCarInfo>();
+    m_columns.reserve(std::size(VehicleColumns));
     for (const VehicleColumn& column : VehicleColumns) {
         const QString name = QString::fromUtf16(column.name);
-        if (!rows.hasColumn(name)) {
-            if (column.need == Need::Optional) {
-                continue;
-            }
-            throw ProviderError(QStringLiteral("Field '%1' not found").arg(name));
+        const qsizetype index = rows.indexOf(name);
+        if (index < 0 && column.need == Need::Required && m_missing.isEmpty()) {
+            m_missing = name;
         }
-        const QVariant value = rows.value(row, name);
-        if (!value.isNull()) {
-            std::visit(FieldWriter{*car, value, name}, column.field);
+        m_columns.push_back({index, name});
+    }
+    for (const auto& [name, index] : {std::pair{u"Mobile_FixingTime"_qs, &m_fixingTime}, std::pair{u"Mobile_ServiceTime"_qs, &m_serviceTime}}) {
+        *index = rows.indexOf(name);
+        if (*index < 0 && m_missing.isEmpty()) {
+            m_missing = name;
+        }
+    }
+}
+
+std::unique_ptr<TCarInfo> VehicleRowReader::read(qsizetype row) const
+{
+    if (!m_missing.isEmpty()) {
+        throw ProviderError(QStringLiteral("Field '%1' not found").arg(m_missing));
+    }
+    const QVariantList& values = m_rows.rows.at(row);
+    auto car = std::make_unique<TCarInfo>();
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        const Column& column = m_columns[i];
+        if (column.index >= 0) {
+            const QVariant& value = values.at(column.index);
+            if (!value.isNull()) {
+                std::visit(FieldWriter{*car, value, column.name}, VehicleColumns[i].field);
+            }
         }
     }
     car->terminalNumber = car->terminalNumberCopy;
     car->ownerName = car->contact1;
     car->ownerPhone = car->phone1;
     car->ownerAddress = car->contactAddress;
-    for (const auto& [column, time, textField] :
-         {std::tuple{u"Mobile_FixingTime", &TCarInfo::installationTime, &TCarInfo::serviceStartText},
-          std::tuple{u"Mobile_ServiceTime", &TCarInfo::serviceEnd, &TCarInfo::serviceEndText}}) {
-        if (!rows.hasColumn(column)) {
-            throw ProviderError(QStringLiteral("Field '%1' not found").arg(QString::fromUtf16(column)));
-        }
-        const QVariant value = rows.value(row, column);
-        car.get()->*textField = DateTimeColumnText(value);
+    for (const auto& [index, time, textField] : {std::tuple{m_fixingTime, &TCarInfo::installationTime, &TCarInfo::serviceStartText},
+                                                 std::tuple{m_serviceTime, &TCarInfo::serviceEnd, &TCarInfo::serviceEndText}}) {
+        car.get()->*textField = DateTimeColumnText(values.at(index));
         car.get()->*time = DateTimeText::parseDateTime(car.get()->*textField);
     }
     return car;

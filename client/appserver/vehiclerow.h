@@ -5,11 +5,31 @@
 #include "providerclient.h"
 
 #include <memory>
+#include <vector>
 
-// A vehicle record from a row of Mobile_Info as the server sends it: texts trimmed, "无" read
-// as empty, null columns leaving the defaults, optional columns that are missing skipped.
-// Throws ProviderError naming a missing column that is not optional.
-std::unique_ptr<TCarInfo> VehicleFromRow(const ProviderRows& rows, qsizetype row);
+// Vehicle records from the rows of Mobile_Info as the server sends them: texts trimmed, "无"
+// read as empty, null columns leaving the defaults, optional columns that are missing skipped.
+// The columns are looked up once for all rows.
+class VehicleRowReader {
+public:
+    explicit VehicleRowReader(const ProviderRows& rows);
+
+    // Throws ProviderError naming a missing column that is not optional.
+    std::unique_ptr<TCarInfo> read(qsizetype row) const;
+
+private:
+    struct Column {
+        qsizetype index;
+        QString name;
+    };
+
+    const ProviderRows& m_rows;
+    std::vector<Column> m_columns;
+    qsizetype m_fixingTime = -1;
+    qsizetype m_serviceTime = -1;
+    // The first required column that is not there.
+    QString m_missing;
+};
 
 // A customer record from a row of Consumer_Info; null columns are skipped.
 std::unique_ptr<TConsumerInfo> CustomerFromRow(const ProviderRows& rows, qsizetype row);

@@ -2,11 +2,11 @@
 
 #include "clock.h"
 #include "datetimetext.h"
+#include "rowsjson.h"
 #include "sessionstore.h"
 #include "statementcatalogue.h"
 
 #include <QElapsedTimer>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -18,41 +18,6 @@ namespace {
 HttpResponse error(int status, const QString& message)
 {
     return {status, HttpServer::jsonError(message), {}};
-}
-
-QJsonValue jsonValue(const QVariant& value, ColumnType type)
-{
-    if (value.isNull()) {
-        return QJsonValue::Null;
-    }
-    switch (type) {
-    case ColumnType::Integer:
-        return value.toLongLong();
-    case ColumnType::Real:
-        return value.toDouble();
-    case ColumnType::Text:
-    case ColumnType::DateTime:
-        break;
-    }
-    return value.toString();
-}
-
-QByteArray rowsJson(const ResultSet& rows)
-{
-    QJsonArray columns;
-    for (const ResultColumn& column : rows.columns) {
-        columns.append(column.name);
-    }
-    QJsonArray data;
-    for (const QVariantList& row : rows.rows) {
-        QJsonArray values;
-        for (qsizetype i = 0; i < row.size(); ++i) {
-            values.append(jsonValue(row[i], rows.columns[i].type));
-        }
-        data.append(values);
-    }
-    return QJsonDocument(QJsonObject{{QStringLiteral("columns"), columns}, {QStringLiteral("rows"), data}})
-        .toJson(QJsonDocument::Compact);
 }
 
 QString bearerToken(const HttpRequest& request)
@@ -99,7 +64,7 @@ HttpResponse AppService::handle(const HttpRequest& request)
             statementId = result.statementId;
             HttpResponse ok;
             if (mode == StatementMode::Open) {
-                ok.body = rowsJson(result.rows);
+                ok.body = RowsJson(result.rows);
             } else {
                 ok.body = QJsonDocument(QJsonObject{{QStringLiteral("rowsAffected"), result.rowsAffected}})
                               .toJson(QJsonDocument::Compact);

@@ -231,14 +231,15 @@ StatementResult StatementCatalogue::ownUser(const QStringList& values, ClientSes
 
 ResultSet StatementCatalogue::vehicleRows(const QString& where, const QVariantList& params, const ClientSession& session)
 {
-    const TableDef& vehicles = FleetTable(u"Mobile_Info");
-    QList<ResultColumn> columns = ResultColumns(vehicles);
-    columns.append({QStringLiteral("Consumer_Compact_No"), ColumnType::Text});
-    ResultSet rows = m_storage.query(
-        QStringLiteral("SELECT %1, c.Consumer_Compact_No AS \"Consumer_Compact_No\" FROM Mobile_Info m "
-                       "LEFT JOIN Consumer_Info c ON c.Consumer_ID = m.Mobile_Consumer_ID %2")
-            .arg(Storage::selectList(vehicles, QStringLiteral("m")), where),
-        params, columns);
+    static const QList<ResultColumn> columns = [] {
+        QList<ResultColumn> all = ResultColumns(FleetTable(u"Mobile_Info"));
+        all.append({QStringLiteral("Consumer_Compact_No"), ColumnType::Text});
+        return all;
+    }();
+    static const QString select = QStringLiteral("SELECT %1, c.Consumer_Compact_No AS \"Consumer_Compact_No\" FROM Mobile_Info m "
+                                                 "LEFT JOIN Consumer_Info c ON c.Consumer_ID = m.Mobile_Consumer_ID ")
+                                      .arg(Storage::selectList(FleetTable(u"Mobile_Info"), QStringLiteral("m")));
+    ResultSet rows = m_storage.query(select + where, params, columns);
     const qsizetype id = rows.indexOf(u"ID");
     const qsizetype customer = rows.indexOf(u"Mobile_Consumer_ID");
     rows.rows.removeIf([&](const QVariantList& row) {

@@ -238,8 +238,12 @@ ResultSet Storage::query(const QString& sql, const QVariantList& params, const Q
 
 ResultSet Storage::selectFrom(const TableDef& table, const QString& tail, const QVariantList& params)
 {
-    return query(QStringLiteral("SELECT %1 FROM %2 t %3").arg(selectList(table, QStringLiteral("t")), table.name, tail),
-                 params, ResultColumns(table));
+    const QString key = table.name + u'\n' + tail;
+    auto sql = m_selectSql.find(key);
+    if (sql == m_selectSql.end()) {
+        sql = m_selectSql.insert(key, QStringLiteral("SELECT %1 FROM %2 t %3").arg(selectList(table, QStringLiteral("t")), table.name, tail));
+    }
+    return query(*sql, params, ResultColumns(table));
 }
 
 qint64 Storage::execute(const QString& sql, const QVariantList& params)

@@ -76,6 +76,8 @@ private:
     // the next statement runs.
     QHash<QString, QSqlQuery> m_prepared;
     QSqlQuery m_direct;
+    // The statement text of each selectFrom, built once.
+    QHash<QString, QString> m_selectSql;
     // Inserts on SQLite go past QtSql, whose SQLite driver looks each parameter up by name.
     QHash<QString, struct sqlite3_stmt*> m_nativeInserts;
 };

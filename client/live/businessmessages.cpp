@@ -1,0 +1,254 @@
+#include "businessmessages.h"
+
+#include "base64.h"
+#include "carinfo.h"
+#include "clock.h"
+#include "datetimetext.h"
+#include "gbk.h"
+#include "linksender.h"
+#include "livetablemodel.h"
+#include "messagetablemodel.h"
+#include "monitorflags.h"
+#include "prompter.h"
+#include "registries.h"
+#include "runlog.h"
+#include "sysconfig.h"
+#include "textutil.h"
+
+#include <QHash>
+
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+struct SendResult {
+    QStringView text;
+    // Shown in a box when set; "=" shows the text itself.
+    QStringView box;
+};
+
+const QHash<int, SendResult>& sendResults()
+{
+    static const QHash<int, SendResult> results = {
+        {0, {u"转发成功", {}}},
+        {1, {u"指令解释失败", {}}},
+        {2, {u"终端不在线", {}}},
+        {3, {u"终端不合法", {}}},
+        {4, {u"已转发到GSM服务器", {}}},
+        {5, {u"GSM服务器没有连接", {}}},
+        {6, {u"发送成功", {}}},
+        {8, {u"服务器网络故障", {}}},
+        {9, {u"指令通道未连接", {}}},
+        {10, {u"终端处于隐私保护状态", u"终端已被设置成隐私状态，禁止任何查车行为，除非产生报警！"}},
+        {11, {u"取消隐私保护状态", u"服务器已确认用户端取消了车辆的隐私功能！"}},
+        {12, {u"进入隐私保护状态", u"服务器已确认用户端设置了车辆的隐私功能"}},
+        {13, {u"服务器已收到用户的短信发送请求", u"="}},
+        {14, {u"短信服务器不可用", u"="}},
+        {15, {u"服务器已收到用户的电话拔打请求，拔号中", u"="}},
+        {16, {u"CTI电话服务不可用", u"CTI电话服务不可用，拔打电话失败"}},
+        {100, {u"未知错误", {}}},
+        {101, {u"已订阅", {}}},
+    };
+    return results;
+}
+
+constexpr int HeartbeatReply = 999;
+constexpr int SendFailed = 7;
+
+QString decodedScribe(const QString& scribe)
+{
+    QByteArray bytes;
+    if (!Base64::decode(scribe.toLatin1(), bytes)) {
+        throw std::runtime_error("OperateScribe is not Base64");
+    }
+    return Gbk::decode(bytes);
+}
+
+} // namespace
+
+QString SendResultText(int code, const QString& logStr)
+{
+    if (code == SendFailed) {
+        return TrimText(logStr).isEmpty() ? QStringLiteral("发送失败") : QStringLiteral("发送失败:") + logStr;
+    }
+    return sendResults().value(code).text.toString();
+}
+
+BusinessMessages::BusinessMessages(Registries& registries, LiveTableModel& liveTable, MessageTableModel& messages,
+                                   AlarmTableModel& alarms, const SysConfig& config, const MonitorFlags& flags,
+                                   const Clock& clock, LinkSender& link, Prompter& prompter)
+    : m_registries(registries)
+    , m_liveTable(liveTable)
+    , m_messages(messages)
+    , m_alarms(alarms)
+    , m_config(config)
+    , m_flags(flags)
+    , m_clock(clock)
+    , m_link(link)
+    , m_prompter(prompter)
+{
+}
+
+QString BusinessMessages::timeText() const
+{
+    return DateTimeText::formatDateTime(m_clock.now()).mid(11);
+}
+
+void BusinessMessages::MessageListAdd(int vehicleId, int typeCode, const QString& content, const QString& description,
+                                      const QDateTime& time)
+{
+    try {
+        const TCarInfo* car = m_registries.FindCarById(vehicleId);
+        if (car == nullptr) {
+            return;
+        }
+        if (m_messages.rowCount() > m_config.numberOf(&SysConfig::message_linelimite_t)) {
+            m_messages.clear();
+        }
+        const int row = m_messages.appendRow();
+        m_messages.setCells(row, {{MessageColumn::SerialNumber, QString::number(m_messages.rowCount())},
+                                  {MessageColumn::ReceiveTime, DateTimeText::formatDateTime(time)},
+                                  {MessageColumn::VehicleId, QString::number(vehicleId)},
+                                  {MessageColumn::Plate, TrimText(car->plate).toUpper()},
+                                  {MessageColumn::VehicleName, TrimText(car->vehicleName).toUpper()},
+                                  {MessageColumn::TypeName, MessageTypeName(typeCode)},
+                                  {MessageColumn::Description, description},
+                                  {MessageColumn::Content, content}});
+    } catch (const std::exception& error) {
+        WriteLog(QStringLiteral("MsgAdd:") + QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void BusinessMessages::ArchiveMessageIfOn(int vehicleId, int typeCode, const QString& content,
+                                          const QString& description, const QDateTime& time)
+{
+    try {
+        if (m_registries.FindCarById(vehicleId) == nullptr || m_config.alarm_logflag != SwitchOn || archive == nullptr) {
+            return;
+        }
+        if (!archive->ArchiveMessage(vehicleId, typeCode, content, description, time)) {
+            WriteLog(QStringLiteral("报警日志存档出错！说明：[alarmlog_action_save]！ "));
+        }
+    } catch (const std::exception& error) {
+        WriteLog(QStringLiteral("alarm_MsgAdd:") + QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void BusinessMessages::SendOperationNote(const QString& terminal, const QString& text)
+{
+    const QString note = QStringLiteral("%1,操作员：%2(%3),%4").arg(terminal, LoginUser, QString(), text);
+    m_link.SendData(7, 101, QStringLiteral("0"), QString::fromLatin1(Base64::encode(Gbk::encode(note))));
+}
+
+void BusinessMessages::OnRecvOperation(const QString& target, int operateType, const QString& operateContent,
+                                       const QString& operateScribe)
+{
+    if (m_flags.ListRefreshing) {
+        return;
+    }
+    try {
+        operation(target, operateType, operateContent, operateScribe);
+    } catch (const std::exception& error) {
+        WriteLog(QStringLiteral("业务数据:") + QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void BusinessMessages::operation(const QString& target, int operateType, const QString& operateContent,
+                                 const QString& operateScribe)
+{
+    if (operateType == 101) {
+        WriteLog(QStringLiteral("------有") + operateScribe + QStringLiteral("条数据保存成功！！------"));
+        return;
+    }
+    TCarInfo* car = m_registries.FindCarByTerminalScan(target);
+    if (car == nullptr) {
+        return;
+    }
+    const QDateTime now = m_clock.now();
+    switch (operateType) {
+    case 2:
+    case 11: {
+        const int row = m_liveTable.FindRowByKey(QString::number(car->vehicleId));
+        if (row >= 0) {
+            const QString scribe = operateType == 11 ? decodedScribe(operateScribe) : operateScribe;
+            m_liveTable.setCells(row, {{LiveColumn::SerialNumber, QString::number(row + 1)},
+                                       {LiveColumn::CommandState, scribe + u':' + operateContent + u'[' + timeText() + u']'}});
+        }
+        return;
+    }
+    case 3:
+        MessageListAdd(car->vehicleId, 3, operateContent, operateScribe, now);
+        ArchiveMessageIfOn(car->vehicleId, 3, operateContent, operateScribe, now);
+        return;
+    case 7:
+        alarmHandledElsewhere(car->vehicleId, car->terminalNumber, operateContent, operateScribe);
+        return;
+    case 8:
+        if (operateContent == u"1") {
+            try {
+                const QString description = QStringLiteral("用户留言被更改");
+                car->ownerMessage = operateScribe;
+                MessageListAdd(car->vehicleId, 0, operateScribe, description, now);
+                ArchiveMessageIfOn(car->vehicleId, 0, operateScribe, description, now);
+            } catch (const std::exception& error) {
+                WriteLog(QStringLiteral("用户留言:") + QString::fromLocal8Bit(error.what()));
+            }
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void BusinessMessages::alarmHandledElsewhere(int vehicleId, const QString& terminal, const QString& content,
+                                             const QString& scribe)
+{
+    const bool handled = content == u"1";
+    const QDateTime now = m_clock.now();
+    if (m_config.alarm_logflag == SwitchOn) {
+        ArchiveMessageIfOn(vehicleId, 0, scribe,
+                           handled ? QStringLiteral("报警已被处理") : QStringLiteral("接收待定信息0:") + TrimText(content), now);
+    }
+    const int row = m_alarms.FindRowByKey(QString::number(vehicleId));
+    if (row < 0) {
+        return;
+    }
+    if (handled) {
+        m_alarms.removeRow(row);
+        MessageListAdd(vehicleId, 0, scribe, QStringLiteral("报警已被处理"), now);
+        return;
+    }
+    m_alarms.setCells(row, {{AlarmColumn::SerialNumber, QString::number(row + 1)}, {AlarmColumn::Handling, scribe}});
+    SendOperationNote(terminal, scribe);
+}
+
+void BusinessMessages::OnRecvGpsSendResult(const QString& target, int sendResp, const QString& logStr)
+{
+    if (m_flags.ListRefreshing) {
+        return;
+    }
+    if (sendResp == HeartbeatReply) {
+        WriteLog(QStringLiteral("与服务端连接检测成功!"));
+        return;
+    }
+    const QString text = SendResultText(sendResp, logStr);
+    const QStringView box = sendResults().value(sendResp).box;
+    if (!box.isEmpty()) {
+        m_prompter.messageBox(box == u"=" ? text : box.toString(), QStringLiteral("注意"), PromptIcon::Information,
+                              PromptButtons::Ok);
+    }
+    const QString status = TrimText(text) + QStringLiteral(":[") + timeText() + u']';
+    const TCarInfo* car = m_registries.FindCarByTerminalScan(target);
+    if (car == nullptr) {
+        return;
+    }
+    const QString key = QString::number(car->vehicleId);
+    if (const int row = m_liveTable.FindRowByKey(key); row >= 0) {
+        m_liveTable.setCell(row, LiveColumn::CommandState, status);
+    }
+    if (const int row = m_alarms.FindRowByKey(key); row >= 0) {
+        m_alarms.setCell(row, AlarmColumn::Handling, status);
+        SendOperationNote(car->terminalNumber, TrimText(text));
+    }
+}

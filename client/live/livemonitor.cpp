@@ -1,0 +1,96 @@
+#include "livemonitor.h"
+
+#include "carinfo.h"
+#include "linksender.h"
+#include "livetablemodel.h"
+#include "maphandoff.h"
+#include "registries.h"
+#include "textutil.h"
+
+LiveMonitor::LiveMonitor(Registries& registries, LiveTableModel& liveTable, LinkSender& link, MapBridge& map)
+    : m_registries(registries)
+    , m_liveTable(liveTable)
+    , m_link(link)
+    , m_map(map)
+{
+}
+
+void LiveMonitor::FollowVehicle(TCarInfo& car)
+{
+    follow(car, false);
+}
+
+void LiveMonitor::follow(TCarInfo& car, bool rewriteRow)
+{
+    if (ShowVehicleDetail) {
+        ShowVehicleDetail(car);
+    }
+    const int row = m_liveTable.AddToLiveTable(car);
+    if (rewriteRow) {
+        m_liveTable.writeStaticColumns(row, car);
+    }
+    m_map.SetActiveVehicle(car.plate);
+    m_link.SendData(2, 1, car.terminalNumber, QStringLiteral("0,0"));
+}
+
+TCarInfo* LiveMonitor::vehicleOfRow(int row) const
+{
+    const std::optional<int> id = ParseInteger(m_liveTable.cell(row, LiveColumn::VehicleId));
+    return id ? m_registries.FindCarById(*id) : nullptr;
+}
+
+void LiveMonitor::followLiveRow(int row)
+{
+    TCarInfo* car = vehicleOfRow(row);
+    if (car == nullptr) {
+        return;
+    }
+    followFromList(*car, true);
+}
+
+void LiveMonitor::setActiveLiveRow(int row)
+{
+    if (TCarInfo* car = vehicleOfRow(row)) {
+        FollowVehicle(*car);
+    }
+}
+
+void LiveMonitor::clearActiveTarget()
+{
+    m_map.SetActiveVehicle(QString());
+}
+
+QList<TCarInfo*> LiveMonitor::plateMatches(const QString& typed) const
+{
+    const QString wanted = TrimText(typed).toUpper();
+    QList<TCarInfo*> matches;
+    for (qsizetype i = 0; i < m_registries.vehicles.size(); ++i) {
+        TCarInfo* car = m_registries.vehicles.at(i);
+        const QString plate = car->plate.toUpper();
+        if (TrimText(plate) == wanted || plate.contains(wanted)) {
+            matches.append(car);
+        }
+    }
+    return matches;
+}
+
+QString LiveMonitor::matchCountText(qsizetype count)
+{
+    return QStringLiteral("共查询到:%1条相关记录").arg(count);
+}
+
+void LiveMonitor::followFromPlateBox(TCarInfo& car)
+{
+    followFromList(car, false);
+}
+
+void LiveMonitor::followFromList(TCarInfo& car, bool rewriteRow)
+{
+    if (focusInVehicleList) {
+        focusInVehicleList(car);
+    }
+    follow(car, rewriteRow);
+    if (showVehicleListPanel) {
+        showVehicleListPanel();
+    }
+}

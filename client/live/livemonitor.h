@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class LinkSender;
+class LiveTableModel;
+class MapBridge;
+class Registries;
+struct TCarInfo;
+
+// Taking vehicles into view: following one (detail, live row, active target, a position
+// request), the live table's commands and the plate box.
+class LiveMonitor {
+public:
+    LiveMonitor(Registries& registries, LiveTableModel& liveTable, LinkSender& link, MapBridge& map);
+
+    // The vehicle list and the detail panel, where there are.
+    std::function<void(const TCarInfo&)> ShowVehicleDetail;
+    std::function<void(const TCarInfo&)> focusInVehicleList;
+    std::function<void()> showVehicleListPanel;
+
+    void FollowVehicle(TCarInfo& car);
+    // Double-click on a live row.
+    void followLiveRow(int row);
+    // "设为活动目标" on a live row.
+    void setActiveLiveRow(int row);
+    // "撤消活动目标".
+    void clearActiveTarget();
+
+    // The plate box: vehicles in registry order whose upper-cased plate equals or contains the
+    // typed text (trimmed, upper-cased).
+    QList<TCarInfo*> plateMatches(const QString& typed) const;
+    // "共查询到:" + count + "条相关记录".
+    static QString matchCountText(qsizetype count);
+    // A vehicle chosen in the plate box.
+    void followFromPlateBox(TCarInfo& car);
+
+private:
+    TCarInfo* vehicleOfRow(int row) const;
+    void follow(TCarInfo& car, bool rewriteRow);
+    // Focused in the vehicle list first, its panel shown at the end.
+    void followFromList(TCarInfo& car, bool rewriteRow);
+
+    Registries& m_registries;
+    LiveTableModel& m_liveTable;
+    LinkSender& m_link;
+    MapBridge& m_map;
+};

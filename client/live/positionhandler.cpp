@@ -1,0 +1,190 @@
+#include "positionhandler.h"
+
+#include "carinfo.h"
+#include "clock.h"
+#include "datetimetext.h"
+#include "linkrecords.h"
+#include "livetablemodel.h"
+#include "maphandoff.h"
+#include "monitorflags.h"
+#include "registries.h"
+#include "runlog.h"
+#include "sysconfig.h"
+#include "textutil.h"
+
+#include <cmath>
+#include <exception>
+
+namespace {
+
+// A missing earlier report counts from the zero date of the classic time format.
+const QDateTime NoTime(QDate(1899, 12, 30), QTime(0, 0));
+
+constexpr qint64 OfflineSeconds = 3600;
+constexpr qint64 IntervalLimitSeconds = 3600;
+
+qint64 secondsBetween(const QDateTime& a, const QDateTime& b)
+{
+    return std::llabs(a.secsTo(b));
+}
+
+bool on(const QString& value)
+{
+    return value == SwitchOn;
+}
+
+} // namespace
+
+QString DirectionName(float direction)
+{
+    static const QStringView Names[] = {u"北", u"东北", u"东北", u"东", u"东", u"东南", u"东南", u"南",
+                                        u"南", u"西南", u"西南", u"西", u"西", u"西北", u"西北"};
+    const int degrees = int(direction) % 360;
+    const int sector = int(degrees / 22.5);
+    return sector > 0 && sector < 15 ? Names[sector].toString() : QStringLiteral("北");
+}
+
+PositionHandler::PositionHandler(Registries& registries, LiveTableModel& liveTable, const SysConfig& config,
+                                 const MonitorFlags& flags, const Clock& clock, MapHandOff& map)
+    : m_registries(registries)
+    , m_liveTable(liveTable)
+    , m_config(config)
+    , m_flags(flags)
+    , m_clock(clock)
+    , m_map(map)
+{
+}
+
+bool PositionHandler::IsActiveTarget(const TCarInfo& car) const
+{
+    return on(m_config.ditu_on_off) && TrimText(car.plate).toUpper() == TrimText(active_cart).toUpper();
+}
+
+void PositionHandler::OnRecvGps(const QString& target, const TGpsData& gpsData)
+{
+    if (m_flags.ListRefreshing || m_flags.ReplayMode) {
+        return;
+    }
+    try {
+        process(target, gpsData);
+    } catch (const std::exception& error) {
+        WriteLog(QStringLiteral("定位数据:") + QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void PositionHandler::process(const QString& target, const TGpsData& gpsData)
+{
+    TCarInfo* car = m_registries.FindCarByTerminalScan(target);
+    if (car == nullptr) {
+        return;
+    }
+    const QDateTime now = m_clock.now();
+    TGpsInfo& info = car->position;
+    info.lastReceiveTime = now;
+    info.gpsTime = gpsData.gpsTime;
+    info.longitude = gpsData.longitude;
+    info.latitude = gpsData.latitude;
+    info.speed = gpsData.speed;
+    info.direction = gpsData.direction;
+    info.valid = gpsData.valid;
+    info.detailText = gpsData.detailText;
+    info.statusText = gpsData.statusText;
+    info.updateTime = now;
+    info.reportInterval = double(secondsBetween(info.previousGpsTime.isValid() ? info.previousGpsTime : NoTime, gpsData.gpsTime));
+    info.previousGpsTime = gpsData.gpsTime;
+    if (car->monitoringState == MonitoringState::NotMonitored) {
+        return;
+    }
+
+    const bool active = IsActiveTarget(*car);
+    bool positionDue = true;
+    bool addressDue = true;
+    auto times = activecar_lastgpstime_index.find(car->vehicleId);
+    if (times == activecar_lastgpstime_index.end()) {
+        activecar_lastgpstime_index.insert(car->vehicleId, {car->plate.toUpper(), gpsData.gpsTime, gpsData.gpsTime});
+    } else {
+        positionDue = active
+            || secondsBetween(times->lastPositionRefreshTime, gpsData.gpsTime) >= m_config.numberOf(&SysConfig::car_pos_refresht);
+        if (positionDue) {
+            times->lastPositionRefreshTime = gpsData.gpsTime;
+        }
+        addressDue = active
+            || secondsBetween(times->lastAddressRequestTime, gpsData.gpsTime) >= m_config.numberOf(&SysConfig::car_addr_refresht);
+        if (addressDue) {
+            times->lastAddressRequestTime = gpsData.gpsTime;
+        }
+    }
+
+    const bool mapOn = on(m_config.ditu_on_off);
+    if (!positionDue && !active && !(mapOn && addressDue)) {
+        return;
+    }
+    const int row = m_liveTable.FindRowByKey(QString::number(car->vehicleId));
+    if (row < 0) {
+        return;
+    }
+    if (positionDue || active) {
+        refreshRow(row, *car);
+    }
+    if (!mapOn) {
+        return;
+    }
+    const QString line = mapDisplayLine(row, *car);
+    if (active) {
+        m_map.queueActive(line);
+        return;
+    }
+    if (on(m_config.link_ditu_show) && positionDue) {
+        m_map.queueMap(line);
+    }
+    if (on(m_config.ditu_ad_getrealtime) && addressDue) {
+        m_map.queueAddress(line);
+    }
+}
+
+void PositionHandler::refreshRow(int row, const TCarInfo& car)
+{
+    const TGpsInfo& info = car.position;
+    const int speed = int(info.speed);
+    const qint64 interval = qint64(info.reportInterval);
+    QString moving;
+    if (secondsBetween(info.gpsTime, m_clock.now()) > OfflineSeconds) {
+        moving = QStringLiteral("掉线");
+    } else if (speed > 0) {
+        moving = LiveTableModel::MovingText;
+    } else {
+        moving = QStringLiteral("停车");
+    }
+    m_liveTable.setCells(
+        row, {{LiveColumn::SerialNumber, QString::number(row + 1)},
+              {LiveColumn::Time, DateTimeText::formatDateTime(info.gpsTime)},
+              {LiveColumn::Status, TrimText(info.statusText)},
+              {LiveColumn::Longitude, QString::number(info.longitude, 'f', 6)},
+              {LiveColumn::Latitude, QString::number(info.latitude, 'f', 6)},
+              {LiveColumn::Speed, QString::number(speed)},
+              {LiveColumn::Detail, TrimText(info.detailText)},
+              {LiveColumn::Moving, moving},
+              {LiveColumn::Interval, interval >= IntervalLimitSeconds ? QStringLiteral("超出范围") : QString::number(interval) + u'秒'},
+              {LiveColumn::Precision, info.valid ? QStringLiteral("准确") : QStringLiteral("盲区")},
+              {LiveColumn::Direction, DirectionName(info.direction)}});
+}
+
+QString PositionHandler::mapDisplayLine(int row, const TCarInfo& car) const
+{
+    const TGpsInfo& info = car.position;
+    const QString when = DateTimeText::formatDateTime(info.gpsTime);
+    return QStringList{TrimText(car.plate).toUpper(),
+                       when.left(10),
+                       when.mid(11),
+                       QString::number(info.longitude, 'f', 6),
+                       QString::number(info.latitude, 'f', 6),
+                       QString::number(int(info.speed)),
+                       TrimText(info.statusText),
+                       TrimText(info.detailText),
+                       DirectionName(info.direction),
+                       QStringLiteral("false"),
+                       QStringLiteral("true"),
+                       QString::number(row),
+                       QString::number(car.vehicleId)}
+        .join(u',');
+}

@@ -82,6 +82,11 @@ QVariant LiveTableModel::rowBackground(int row) const
     return cell(row, LiveColumn::Moving) == MovingText ? QVariant(m_movingColour) : QVariant();
 }
 
+bool LiveTableModel::stylesRow(int column) const
+{
+    return column == LiveColumn::Moving;
+}
+
 QColor SettingsColour(const QString& text, const QColor& fallback)
 {
     const QString trimmed = TrimText(text);

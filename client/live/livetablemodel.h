@@ -63,6 +63,7 @@ public:
 
 protected:
     QVariant rowBackground(int row) const override;
+    bool stylesRow(int column) const override;
 
 private:
     static QList<std::pair<int, QString>> staticCells(const TCarInfo& car);

@@ -24,6 +24,11 @@ QVariant TextTableModel::rowBackground(int) const
     return {};
 }
 
+bool TextTableModel::stylesRow(int) const
+{
+    return false;
+}
+
 int TextTableModel::columnNamed(QStringView name) const
 {
     for (int i = 0; i < m_columns.size(); ++i) {
@@ -106,9 +111,13 @@ void TextTableModel::setCells(int row, const QList<std::pair<int, QString>>& cel
         values[column] = text;
         first = qMin(first, column);
         last = qMax(last, column);
+        if (stylesRow(column)) {
+            first = 0;
+            last = int(m_columns.size()) - 1;
+        }
     }
     if (last >= 0) {
-        emit dataChanged(index(row, first), index(row, last), {Qt::DisplayRole});
+        emit dataChanged(index(row, first), index(row, last));
     }
 }
 

@@ -49,6 +49,8 @@ public:
 protected:
     // The background of a row; none by default.
     virtual QVariant rowBackground(int row) const;
+    // Whether the background follows that column's cell.
+    virtual bool stylesRow(int column) const;
 
 private:
     void lineNumbersChanged(int digitsBefore);

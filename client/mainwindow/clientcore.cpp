@@ -1,0 +1,48 @@
+#include "clientcore.h"
+
+#include "sysconfig.h"
+
+#include <QDir>
+
+ClientCore::ClientCore(SysConfig& config_, QString programDirectory_, const Clock& clock_, Prompter& prompter_)
+    : config(config_)
+    , programDirectory(std::move(programDirectory_))
+    , clock(clock_)
+    , prompter(prompter_)
+    , dm(provider, config, registries, clock)
+    , link(clock)
+    , positions(registries, liveTable, config, flags, clock, map)
+    , business(registries, liveTable, messages, alarms, config, flags, clock, link, prompter)
+    , monitor(registries, liveTable, link, map)
+    , supervisor(link, registries, liveTable, clock)
+    , trimmer(config, clock, prompter)
+{
+    dm.ConfigPath = configPath();
+    link.decoder().DebugEcho = false;
+    LinkEvents& events = link.events();
+    events.OnRecvGps = [this](const QString& target, TGpsData& gps) { positions.OnRecvGps(target, gps); };
+    events.OnRecvOperation = [this](const QString& target, int type, const QString& content, const QString& scribe) {
+        business.OnRecvOperation(target, type, content, scribe);
+    };
+    events.OnRecvGpsSendResult = [this](const QString& target, int response, const QString& logStr) {
+        business.OnRecvGpsSendResult(target, response, logStr);
+    };
+}
+
+QString ClientCore::configPath() const
+{
+    return QDir(programDirectory).filePath(QStringLiteral("sysconfig.ini"));
+}
+
+QString ClientCore::layoutDirectory() const
+{
+    return QDir(programDirectory).filePath(QStringLiteral("Layout"));
+}
+
+void ClientCore::aimLink(const QString& versionText)
+{
+    supervisor.Host = config.GPSServerIP;
+    supervisor.Port = quint16(config.GPSServerPort);
+    supervisor.identity = {dm.LoginUser, dm.LoginPassword, dm.UserType, versionText};
+    business.LoginUser = dm.LoginUser;
+}

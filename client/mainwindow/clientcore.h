@@ -1,0 +1,58 @@
+#pragma once
+
+#include "busycursorprovider.h"
+#include "businessmessages.h"
+#include "httpproviderclient.h"
+#include "linksupervisor.h"
+#include "livemonitor.h"
+#include "livetablemodel.h"
+#include "memorytrimmer.h"
+#include "messagetablemodel.h"
+#include "monitorflags.h"
+#include "nomap.h"
+#include "positionhandler.h"
+#include "registries.h"
+#include "tbgisidtcpclient.h"
+#include "tdm.h"
+
+class Clock;
+class Prompter;
+struct SysConfig;
+
+// Everything of the monitoring client that is not a widget, wired together once: the data
+// module, the registries, the live tables and their handlers, the link and its supervision.
+class ClientCore {
+public:
+    ClientCore(SysConfig& config, QString programDirectory, const Clock& clock, Prompter& prompter);
+    ClientCore(const ClientCore&) = delete;
+    ClientCore& operator=(const ClientCore&) = delete;
+
+    QString configPath() const;
+    QString layoutDirectory() const;
+    // Points link supervision at the configured GPS server and the signed-in user.
+    void aimLink(const QString& versionText);
+
+    SysConfig& config;
+    const QString programDirectory;
+    const Clock& clock;
+    Prompter& prompter;
+
+    Registries registries;
+    HttpProviderClient http;
+    BusyCursorProvider provider{http};
+    TDM dm;
+    MonitorFlags flags;
+    // Set by the start-up sequence: from then on closing saves the settings.
+    bool started = false;
+
+    LiveTableModel liveTable;
+    MessageTableModel messages;
+    AlarmTableModel alarms;
+    TtbGisIdTCPClient link;
+    PositionHandler positions;
+    NoMap map{positions};
+    BusinessMessages business;
+    LiveMonitor monitor;
+    LinkSupervisor supervisor;
+    MemoryTrimmer trimmer;
+};

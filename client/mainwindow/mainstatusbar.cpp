@@ -1,0 +1,69 @@
+#include "mainstatusbar.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+namespace {
+
+QLabel* pane(const QString& name, int minimumWidth)
+{
+    auto* label = new QLabel;
+    label->setObjectName(name);
+    label->setMinimumWidth(minimumWidth);
+    return label;
+}
+
+} // namespace
+
+MainStatusBar::MainStatusBar(QWidget* parent)
+    : QStatusBar(parent)
+    , m_lastRead(pane(QStringLiteral("LastReadPane"), 150))
+    , m_pending(pane(QStringLiteral("PendingPane"), 80))
+    , m_user(pane(QStringLiteral("UserPane"), 160))
+    , m_progress(new QProgressBar)
+{
+    m_progress->setRange(0, 100);
+    m_progress->setMaximumWidth(200);
+    m_progress->hide();
+    addWidget(m_lastRead);
+    addWidget(m_pending);
+    addWidget(m_user);
+    addPermanentWidget(m_progress);
+}
+
+void MainStatusBar::setLinkStatus(const QString& lastRead, const QString& pending)
+{
+    m_lastRead->setText(lastRead);
+    m_pending->setText(pending);
+}
+
+void MainStatusBar::setUser(const QString& caption, const QString& hint)
+{
+    m_user->setText(caption);
+    m_user->setToolTip(hint);
+}
+
+void MainStatusBar::setVersion(const QString& versionText)
+{
+    m_lastRead->setToolTip(versionText);
+}
+
+QString MainStatusBar::versionText() const
+{
+    return m_lastRead->toolTip();
+}
+
+void MainStatusBar::showProgress(bool visible)
+{
+    m_progress->setVisible(visible);
+}
+
+void MainStatusBar::setProgress(int percent)
+{
+    m_progress->setValue(percent);
+}
+
+QString MainStatusBar::lastRead() const
+{
+    return m_lastRead->text();
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QStatusBar>
+
+class QLabel;
+class QProgressBar;
+
+// The main window's status bar: the link's last read time and pending chunks, the signed-in
+// user, the version, and the start-up progress.
+class MainStatusBar final : public QStatusBar {
+    Q_OBJECT
+
+public:
+    explicit MainStatusBar(QWidget* parent = nullptr);
+
+    void setLinkStatus(const QString& lastRead, const QString& pending);
+    void setUser(const QString& caption, const QString& hint);
+    // The version shows as the hint of the link-time pane.
+    void setVersion(const QString& versionText);
+    QString versionText() const;
+    void showProgress(bool visible);
+    void setProgress(int percent);
+
+    QString lastRead() const;
+
+private:
+    QLabel* m_lastRead;
+    QLabel* m_pending;
+    QLabel* m_user;
+    QProgressBar* m_progress;
+};

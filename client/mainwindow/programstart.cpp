@@ -1,0 +1,83 @@
+#include "programstart.h"
+
+#include "clientcore.h"
+#include "localpointdatabase.h"
+#include "logindialog.h"
+#include "networksettingsdialog.h"
+#include "prompter.h"
+#include "signinflow.h"
+#include "splashwindow.h"
+#include "tmainform.h"
+#include "updaterhandover.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+
+#include <exception>
+
+ProgramStart::ProgramStart(QString programDirectory, const Clock& clock, Prompter& prompter, RunLog& log)
+    : m_programDirectory(std::move(programDirectory))
+    , m_clock(clock)
+    , m_prompter(prompter)
+    , m_log(log)
+{
+}
+
+ProgramStart::~ProgramStart() = default;
+
+bool ProgramStart::Prepare()
+{
+    QApplication::setApplicationName(Tmainform::Caption);
+    m_splash = std::make_unique<SplashWindow>();
+    m_splash->show();
+    m_splash->repaint();
+    LoadConfig(m_config, QDir(m_programDirectory).filePath(QStringLiteral("sysconfig.ini")));
+    if (!createWindows()) {
+        return false;
+    }
+    m_points = std::make_unique<LocalPointDatabase>(m_programDirectory);
+    if (!m_points->Open()) {
+        m_prompter.messageBox(QStringLiteral("连接用户自定义数据库超时,系统启动失败！"), QStringLiteral("提示"), PromptIcon::Information,
+                              PromptButtons::Ok);
+        return false;
+    }
+
+    m_handOver = std::make_unique<UpdaterHandOver>(m_programDirectory, m_prompter,
+                                                   [](const QString& program) { return QProcess::startDetached(program, {}); });
+    m_flow = std::make_unique<SignInFlow>(m_core->dm, m_prompter, *m_handOver, m_core->configPath());
+    m_login = std::make_unique<LoginDialog>(*m_flow, m_config.PreUser);
+    m_login->onSettings = [this] { NetworkSettingsDialog(m_config, m_core->configPath(), m_prompter, m_login.get()).exec(); };
+    return true;
+}
+
+bool ProgramStart::createWindows()
+{
+    try {
+        m_core = std::make_unique<ClientCore>(m_config, m_programDirectory, m_clock, m_prompter);
+        m_window = std::make_unique<Tmainform>(*m_core, m_log);
+        m_splash->repaint();
+        m_splash->hide();
+        return true;
+    } catch (const std::exception& error) {
+        m_prompter.messageBox(QStringLiteral("运行错误，退出！\n") + QString::fromLocal8Bit(error.what()), QStringLiteral("错误提示"),
+                              PromptIcon::Error, PromptButtons::Ok);
+        return false;
+    }
+}
+
+void ProgramStart::Enter()
+{
+    m_login->hide();
+    m_window->setSignIn(m_flow->userCaption, m_flow->userHint, m_flow->versionText);
+    m_window->showMaximized();
+}
+
+int ProgramStart::Run()
+{
+    if (!Prepare() || m_login->exec() != QDialog::Accepted) {
+        return 0;
+    }
+    Enter();
+    return QApplication::exec();
+}

@@ -1,0 +1,55 @@
+#include "settingstoolbar.h"
+
+#include "skins.h"
+#include "sysconfig.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QSpinBox>
+
+SettingsToolBar::SettingsToolBar(SysConfig& config, QString skinsDirectory, QWidget* parent)
+    : QToolBar(QStringLiteral("设置"), parent)
+    , m_config(config)
+    , m_skinsDirectory(std::move(skinsDirectory))
+    , m_skins(new QComboBox)
+{
+    setObjectName(QStringLiteral("SettingsToolBar"));
+    m_skins->setObjectName(QStringLiteral("skins_Combo"));
+    m_skins->addItems(SkinNames(m_skinsDirectory));
+    m_skins->setCurrentText(m_config.skins_Combo);
+    ApplySkin(m_skinsDirectory, m_skins->currentText());
+    connect(m_skins, &QComboBox::currentTextChanged, this, [this](const QString& name) {
+        if (ApplySkin(m_skinsDirectory, name)) {
+            m_config.skins_Combo = name;
+        }
+    });
+    addWidget(new QLabel(QStringLiteral("皮肤设置")));
+    addWidget(m_skins);
+    addSeparator();
+    addSpinBox(QStringLiteral("接收信息上限:"), &SysConfig::message_linelimite_t, 100000, QStringLiteral(" 条"));
+    addSwitch(QStringLiteral("地图开关:"), &SysConfig::ditu_on_off);
+    addSpinBox(QStringLiteral("车辆刷新间隔:"), &SysConfig::car_pos_refresht, 3600, QString());
+    addSpinBox(QStringLiteral("地址刷新间隔:"), &SysConfig::car_addr_refresht, 3600, QString());
+    addSpinBox(QStringLiteral("自动清理内存间隔:"), &SysConfig::sys_autoclearmem_interval, 1440, QString());
+}
+
+void SettingsToolBar::addSpinBox(const QString& caption, QString SysConfig::*key, int maximum, const QString& suffix)
+{
+    auto* spin = new QSpinBox;
+    spin->setRange(0, maximum);
+    spin->setSuffix(suffix);
+    spin->setValue(m_config.numberOf(key));
+    connect(spin, &QSpinBox::valueChanged, this, [this, key](int value) { m_config.*key = QString::number(value); });
+    addWidget(new QLabel(caption));
+    addWidget(spin);
+}
+
+void SettingsToolBar::addSwitch(const QString& caption, QString SysConfig::*key)
+{
+    auto* box = new QComboBox;
+    box->addItems({SwitchOn, QStringLiteral("关闭")});
+    box->setCurrentIndex(m_config.*key == SwitchOn ? 0 : 1);
+    connect(box, &QComboBox::currentTextChanged, this, [this, key](const QString& text) { m_config.*key = text; });
+    addWidget(new QLabel(caption));
+    addWidget(box);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QToolBar>
+
+class QComboBox;
+struct SysConfig;
+
+// The settings the dispatcher changes while monitoring: the skin, the message limit, the refresh
+// intervals, memory trimming and the map switch. Each control writes its key at once.
+class SettingsToolBar final : public QToolBar {
+    Q_OBJECT
+
+public:
+    SettingsToolBar(SysConfig& config, QString skinsDirectory, QWidget* parent = nullptr);
+
+    QComboBox* skinBox() const { return m_skins; }
+
+private:
+    void addSpinBox(const QString& caption, QString SysConfig::*key, int maximum, const QString& suffix);
+    void addSwitch(const QString& caption, QString SysConfig::*key);
+
+    SysConfig& m_config;
+    QString m_skinsDirectory;
+    QComboBox* m_skins;
+};

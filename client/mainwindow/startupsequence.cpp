@@ -1,0 +1,92 @@
+#include "startupsequence.h"
+
+#include "clientcore.h"
+#include "pumpwait.h"
+#include "runlog.h"
+#include "sysconfig.h"
+
+#include <exception>
+
+namespace {
+
+void log(const char16_t* step)
+{
+    WriteLog(QStringLiteral("系统初始进程：") + QString::fromUtf16(step));
+}
+
+constexpr int OperatorUserType = 2;
+constexpr int SettleMs = 200;
+
+} // namespace
+
+StartUpSequence::StartUpSequence(ClientCore& core, StartUpView& view)
+    : m_core(core)
+    , m_view(view)
+{
+}
+
+void StartUpSequence::Run()
+{
+    m_view.showProgress(true);
+    try {
+        steps();
+    } catch (const std::exception& error) {
+        WriteLog(QStringLiteral("初始化：") + QString::fromLocal8Bit(error.what()));
+    }
+    m_view.showProgress(false);
+}
+
+void StartUpSequence::steps()
+{
+    m_view.setProgress(0);
+    log(u"初始化开始!");
+    m_core.positions.activecar_lastgpstime_index.clear();
+    m_core.liveTable.clear();
+    m_core.alarms.clear();
+    m_core.messages.clear();
+    m_view.resetTables();
+
+    log(u"初始各列表!");
+    m_core.registries.ResetRegistries();
+
+    log(u"初始化地图开始!");
+    m_view.initialiseMap();
+    log(u"初始化地图完成!");
+    m_core.started = true;
+
+    log(u"获取用户权限开始!");
+    m_core.dm.FlushCommandTypeList();
+    const bool administrator = m_core.dm.UserType != OperatorUserType;
+    m_view.applyUserRights(administrator);
+    log(u"获取用户权限结束!");
+    if (!administrator) {
+        m_core.config.alarm_sound = QStringLiteral("关闭");
+    }
+
+    log(u"获取车辆总数开始!");
+    m_core.dm.VehicleTotal = m_core.dm.GetDataCount();
+    log(u"获取车辆总数结束!");
+    log(u"获取车辆列表数据开始!");
+    m_core.dm.onProgress = [this](int percent) { m_view.setProgress(percent); };
+    m_core.dm.FlushCarInfoList();
+    m_core.dm.onProgress = nullptr;
+    log(u"获取车辆列表数据结束!");
+    log(u"获取车辆附加数据开始!");
+    m_core.dm.FlushConsumerInfoList();
+    log(u"获取车辆附加数据结束!");
+    log(u"写入车辆列表表格开始!");
+    m_view.buildVehicleList();
+    log(u"写入车辆列表表格结束!");
+
+    log(u"等待刷新开始!");
+    PumpWait(SettleMs);
+    log(u"等待刷新结束!");
+
+    log(u"连接服务器开始!");
+    m_core.supervisor.connectCommand();
+    log(u"连接服务器成功!");
+
+    m_core.supervisor.start();
+    m_core.trimmer.start();
+    m_view.startTimers();
+}

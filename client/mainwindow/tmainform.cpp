@@ -1,0 +1,291 @@
+#include "tmainform.h"
+
+#include "aboutdialog.h"
+#include "clientcore.h"
+#include "gridlayout.h"
+#include "livetableview.h"
+#include "mainstatusbar.h"
+#include "networksettingsdialog.h"
+#include "passwordchangedialog.h"
+#include "platebox.h"
+#include "runlogview.h"
+#include "settingstoolbar.h"
+#include "sound.h"
+#include "sysconfig.h"
+#include "vehiclelistsettingsdialog.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+QTableView* grid(const QString& viewName, QAbstractItemModel* model)
+{
+    auto* view = new QTableView;
+    SetUpGrid(*view, viewName);
+    view->setModel(model);
+    return view;
+}
+
+QWidget* withButton(QWidget* content, QPushButton* button)
+{
+    auto* holder = new QWidget;
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(button);
+    bar->addStretch();
+    layout->addLayout(bar);
+    layout->addWidget(content);
+    return holder;
+}
+
+} // namespace
+
+Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
+    : QMainWindow(parent)
+    , m_core(core)
+    , m_startUp(core, *this)
+    , m_close(core, *this)
+    , m_status(new MainStatusBar)
+    , m_bottomTabs(new QTabWidget)
+    , m_leftTabs(new QTabWidget)
+    , m_liveView(new LiveTableView(core.liveTable, core.monitor))
+    , m_alarmView(grid(core.alarms.viewName(), &core.alarms))
+    , m_messageView(grid(core.messages.viewName(), &core.messages))
+    , m_historyView(grid(QStringLiteral("car_historyTableView1"), nullptr))
+    , m_vehicleListView(grid(QStringLiteral("car_gridTableView1"), nullptr))
+    , m_pointView(grid(QStringLiteral("car_ditu_posflag_gridstrTableView1"), nullptr))
+    , m_settings(new SettingsToolBar(core.config, QDir(core.programDirectory).filePath(QStringLiteral("skins"))))
+    , m_plateBox(new PlateBox(core.monitor, core.registries))
+{
+    setObjectName(QStringLiteral("Tmainform"));
+    setWindowTitle(Caption);
+    setStatusBar(m_status);
+    m_core.liveTable.setMovingColour(SettingsColour(m_core.config.car_active_xingshi_color, Qt::cyan));
+
+    auto* clearMessages = new QPushButton(QStringLiteral("清空接收信息"));
+    connect(clearMessages, &QPushButton::clicked, this, [this] { m_core.messages.clear(); });
+    m_bottomTabs->setObjectName(QStringLiteral("BottomPageControl"));
+    m_bottomTabs->addTab(m_liveView, QStringLiteral("监控信息"));
+    m_bottomTabs->addTab(m_alarmView, QStringLiteral("报警记录"));
+    m_bottomTabs->addTab(withButton(m_messageView, clearMessages), QStringLiteral("接收信息"));
+    m_bottomTabs->addTab(m_historyView, QStringLiteral("历史记录"));
+    m_bottomTabs->addTab(new RunLogView(log), QStringLiteral("运行日志"));
+
+    auto* detail = new QWidget;
+    detail->setObjectName(QStringLiteral("VehicleDetail"));
+    m_leftTabs->addTab(m_vehicleListView, QStringLiteral("车辆列表"));
+    m_leftTabs->addTab(detail, QStringLiteral("车辆信息"));
+
+    auto* map = new QSplitter(Qt::Vertical);
+    auto* mapPage = new QLabel(QStringLiteral("电子地图"));
+    mapPage->setAlignment(Qt::AlignCenter);
+    mapPage->setMinimumSize(320, 200);
+    map->addWidget(mapPage);
+    map->addWidget(m_pointView);
+    setCentralWidget(new QWidget);
+    centralWidget()->hide();
+    m_vehicleDock = dock(QStringLiteral("车辆列表"), QStringLiteral("VehicleListDock"), m_leftTabs, Qt::LeftDockWidgetArea);
+    m_mapDock = dock(QStringLiteral("电子地图"), QStringLiteral("MapDock"), map, Qt::RightDockWidgetArea);
+    m_monitorDock = dock(QStringLiteral("车辆监控信息"), QStringLiteral("MonitorDock"), m_bottomTabs, Qt::RightDockWidgetArea);
+    splitDockWidget(m_mapDock, m_monitorDock, Qt::Vertical);
+    resizeDocks({m_vehicleDock, m_mapDock}, {320, 900}, Qt::Horizontal);
+    resizeDocks({m_mapDock, m_monitorDock}, {400, 400}, Qt::Vertical);
+
+    auto* vehicles = addToolBar(QStringLiteral("车辆"));
+    vehicles->setObjectName(QStringLiteral("VehicleToolBar"));
+    vehicles->addWidget(new QLabel(QStringLiteral("录入车牌号:")));
+    vehicles->addWidget(m_plateBox);
+    addToolBar(m_settings);
+    buildMenus();
+
+    m_core.monitor.showVehicleListPanel = [this] { m_vehicleDock->show(); };
+    m_core.supervisor.onStatus = [this](const QString& lastRead, const QString& pending) {
+        m_status->setLinkStatus(lastRead, pending);
+    };
+    m_logonTimer.setSingleShot(true);
+    m_logonTimer.setInterval(100);
+    connect(&m_logonTimer, &QTimer::timeout, m_initialise, &QAction::trigger);
+    m_memoryTimer.setInterval(MemoryTrimmer::CheckIntervalMs);
+    connect(&m_memoryTimer, &QTimer::timeout, this, [this] { m_core.trimmer.trimWhenDue(); });
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        setGeometry(screen->availableGeometry());
+    }
+}
+
+Tmainform::~Tmainform()
+{
+    stopEverything();
+}
+
+QDockWidget* Tmainform::dock(const QString& title, const QString& name, QWidget* content, Qt::DockWidgetArea area)
+{
+    auto* panel = new QDockWidget(title, this);
+    panel->setObjectName(name);
+    panel->setWidget(content);
+    addDockWidget(area, panel);
+    return panel;
+}
+
+void Tmainform::buildMenus()
+{
+    QMenu* system = menuBar()->addMenu(QStringLiteral("系统"));
+    system->addAction(QStringLiteral("车辆列表设置"), this, [this] {
+        VehicleListSettingsDialog(m_core.config, m_core.configPath(), this).exec();
+    });
+    system->addAction(QStringLiteral("网络设置"), this, &Tmainform::openNetworkSettings);
+    system->addAction(QStringLiteral("修改密码"), this, [this] { PasswordChangeDialog(m_core.dm, m_core.prompter, this).exec(); });
+    system->addAction(QStringLiteral("清理内存"), this, [this] { m_core.trimmer.trimOnRequest(); });
+    system->addSeparator();
+    system->addAction(QStringLiteral("退出"), this, &QWidget::close);
+    QMenu* view = menuBar()->addMenu(QStringLiteral("视图"));
+    view->addAction(QStringLiteral("电子地图栏"), this, [this] { m_mapDock->show(); });
+    view->addAction(QStringLiteral("车辆列表栏"), this, [this] { m_vehicleDock->show(); });
+    view->addAction(QStringLiteral("车辆监控信息栏"), this, [this] { m_monitorDock->show(); });
+    menuBar()->addMenu(QStringLiteral("帮助"))->addAction(QStringLiteral("关于 TavrikoGPS系统"), this, [this] {
+        AboutDialog(m_status->versionText(), this).exec();
+    });
+
+    // The commands timers and the start-up press; not in any menu.
+    const std::pair<const char16_t*, std::function<void()>> hidden[] = {
+        {u"初始化", [this] { runStartUp(); }},
+        {u"连接", [this] { m_core.supervisor.connectCommand(); }},
+        {u"断开", [this] { m_core.supervisor.disconnectCommand(); }},
+        {u"心跳包", [this] { m_core.supervisor.heartbeatCommand(); }},
+        {u"在线检测", [this] { m_core.supervisor.linkCheckCommand(); }},
+        {u"内存清理", [this] { m_core.trimmer.trimWhenDue(); }},
+    };
+    for (const auto& [caption, command] : hidden) {
+        auto* action = new QAction(QString::fromUtf16(caption), this);
+        action->setObjectName(QString::fromUtf16(caption));
+        connect(action, &QAction::triggered, this, command);
+        addAction(action);
+        if (action->objectName() == u"初始化") {
+            m_initialise = action;
+        }
+    }
+}
+
+void Tmainform::openNetworkSettings()
+{
+    NetworkSettingsDialog dialog(m_core.config, m_core.configPath(), m_core.prompter, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        m_core.aimLink(m_status->versionText());
+    }
+}
+
+void Tmainform::setSignIn(const QString& userCaption, const QString& userHint, const QString& versionText)
+{
+    m_status->setUser(userCaption, userHint);
+    m_status->setVersion(versionText);
+    m_core.aimLink(versionText);
+}
+
+QList<QTableView*> Tmainform::gridViews() const
+{
+    return {m_vehicleListView, m_liveView, m_alarmView, m_historyView, m_messageView, m_pointView};
+}
+
+void Tmainform::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_core.started && !m_logonTimer.isActive()) {
+        m_logonTimer.start();
+    }
+}
+
+void Tmainform::runStartUp()
+{
+    // A second press while it runs does nothing.
+    if (!m_initialise->isEnabled()) {
+        return;
+    }
+    m_initialise->setEnabled(false);
+    m_startUp.Run();
+    m_initialise->setEnabled(true);
+}
+
+void Tmainform::showProgress(bool visible)
+{
+    m_status->showProgress(visible);
+}
+
+void Tmainform::setProgress(int percent)
+{
+    m_status->setProgress(percent);
+}
+
+QString Tmainform::layoutPath(const QTableView& view) const
+{
+    return GridLayout::FileName(m_core.layoutDirectory(), objectName(), view.objectName());
+}
+
+void Tmainform::resetTables()
+{
+    for (QTableView* view : {static_cast<QTableView*>(m_liveView), m_alarmView, m_historyView, m_messageView, m_pointView}) {
+        GridLayout::Restore(*view, layoutPath(*view));
+    }
+}
+
+void Tmainform::initialiseMap() {}
+
+void Tmainform::applyUserRights(bool administrator)
+{
+    m_leftTabs->setTabVisible(1, administrator);
+    m_bottomTabs->setTabVisible(1, administrator);
+    m_bottomTabs->setTabVisible(2, administrator);
+}
+
+void Tmainform::buildVehicleList()
+{
+    GridLayout::Restore(*m_vehicleListView, layoutPath(*m_vehicleListView));
+}
+
+void Tmainform::startTimers()
+{
+    m_status->setLinkStatus(QString(), QString());
+    m_memoryTimer.start();
+    // Monitoring starts with finding a vehicle.
+    m_plateBox->setFocus();
+}
+
+void Tmainform::saveLayouts()
+{
+    for (const QTableView* view : gridViews()) {
+        GridLayout::Save(*view, layoutPath(*view));
+    }
+}
+
+void Tmainform::closeEvent(QCloseEvent* event)
+{
+    if (!m_closing && !m_close.CloseRequested()) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    stopEverything();
+    event->accept();
+}
+
+void Tmainform::stopEverything()
+{
+    m_logonTimer.stop();
+    m_memoryTimer.stop();
+    m_core.supervisor.stop();
+    StopSound();
+    m_core.positions.activecar_lastgpstime_index.clear();
+    m_core.link.Disconnect();
+}

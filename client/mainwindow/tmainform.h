@@ -1,0 +1,86 @@
+#pragma once
+
+#include "closesequence.h"
+#include "startupsequence.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+class ClientCore;
+class LiveTableView;
+class MainStatusBar;
+class PlateBox;
+class QAction;
+class QDockWidget;
+class QTabWidget;
+class QTableView;
+class RunLog;
+class SettingsToolBar;
+
+// The monitoring client's main window: it assembles the areas (live table, messages, alarms,
+// history, run log, vehicle list, map), the tool bars and menus, and runs the start-up
+// sequence when first shown and the close sequence when closed.
+class Tmainform final : public QMainWindow, private StartUpView, private CloseView {
+    Q_OBJECT
+
+public:
+    static inline const QString Caption = QStringLiteral("[Tavriko]-GPS车辆监控系统-极速版 V6.8.6");
+
+    Tmainform(ClientCore& core, RunLog& log, QWidget* parent = nullptr);
+    ~Tmainform() override;
+
+    // What the sign-in put into the window: the user caption, its hint and the version.
+    void setSignIn(const QString& userCaption, const QString& userHint, const QString& versionText);
+
+    QTabWidget* bottomTabs() const { return m_bottomTabs; }
+    LiveTableView* liveTableView() const { return m_liveView; }
+    MainStatusBar* mainStatusBar() const { return m_status; }
+    // The views whose layouts are saved, in their order.
+    QList<QTableView*> gridViews() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    QDockWidget* dock(const QString& title, const QString& name, QWidget* content, Qt::DockWidgetArea area);
+    void runStartUp();
+    void openNetworkSettings();
+
+    // StartUpView
+    void showProgress(bool visible) override;
+    void setProgress(int percent) override;
+    void resetTables() override;
+    void initialiseMap() override;
+    void applyUserRights(bool administrator) override;
+    void buildVehicleList() override;
+    void startTimers() override;
+    // CloseView
+    void saveLayouts() override;
+
+    QString layoutPath(const QTableView& view) const;
+    void stopEverything();
+
+    ClientCore& m_core;
+    StartUpSequence m_startUp;
+    CloseSequence m_close;
+    MainStatusBar* m_status;
+    QTabWidget* m_bottomTabs;
+    QTabWidget* m_leftTabs;
+    LiveTableView* m_liveView;
+    QTableView* m_alarmView;
+    QTableView* m_messageView;
+    QTableView* m_historyView;
+    QTableView* m_vehicleListView;
+    QTableView* m_pointView;
+    QDockWidget* m_mapDock;
+    QDockWidget* m_vehicleDock;
+    QDockWidget* m_monitorDock;
+    SettingsToolBar* m_settings;
+    PlateBox* m_plateBox;
+    QAction* m_initialise;
+    QTimer m_logonTimer;
+    QTimer m_memoryTimer;
+    bool m_closing = false;
+};

@@ -1,0 +1,91 @@
+#include "clientcore.h"
+#include "clock.h"
+#include "inifile.h"
+#include "livetablemodel.h"
+#include "logindialog.h"
+#include "messagetablemodel.h"
+#include "programstart.h"
+#include "pumpuntil.h"
+#include "runlog.h"
+#include "scriptedprompter.h"
+#include "serverprocess.h"
+#include "tmainform.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The program against both real servers: start, sign-in through the dialog's widgets, a vehicle
+// followed through the plate box, its row filled by the GPS server's reports, a command result
+// and a business message in their tables.
+TEST(EndToEnd, SignInFollowAndWatch)
+{
+    QTemporaryDir directory;
+    const QString url = u"sqlite:"_qs + directory.filePath(u"fleet.db"_qs);
+    ASSERT_TRUE(ServerProcess::seed(QStringLiteral(ORVA_APPSERVER), url, {3, 6, 0, u"pw"_qs}));
+    ServerProcess appserver(QStringLiteral(ORVA_APPSERVER), {u"--db"_qs, url, u"--listen"_qs, u"127.0.0.1:0"_qs});
+    ServerProcess gpsserver(QStringLiteral(ORVA_GPSSERVER), {u"--db"_qs, url, u"--listen"_qs, u"127.0.0.1:0"_qs, u"--simulate"_qs,
+                                                             u"--interval"_qs, u"3600"_qs, u"--alarm-rate"_qs, u"0"_qs});
+    ASSERT_NE(appserver.port(), 0);
+    ASSERT_NE(gpsserver.port(), 0);
+
+    const QString program = directory.filePath(u"program"_qs);
+    ASSERT_TRUE(QDir().mkpath(program));
+    IniFile settings(program + u"/sysconfig.ini"_qs);
+    for (const auto& [section, key, value] :
+         {std::tuple{u"SYS_Version"_qs, u"V1"_qs, u"6"_qs}, std::tuple{u"SYS_Version"_qs, u"V2"_qs, u"8"_qs},
+          std::tuple{u"SYS_Version"_qs, u"V3"_qs, u"6"_qs},
+          std::tuple{u"SYS_Network"_qs, u"DBServerPort"_qs, QString::number(appserver.port())},
+          std::tuple{u"SYS_Network"_qs, u"GPSServerPort"_qs, QString::number(gpsserver.port())},
+          std::tuple{u"SYS_LoginInfo"_qs, u"PreUser"_qs, u"admin"_qs}}) {
+        ASSERT_TRUE(settings.writeString(section, key, value));
+    }
+
+    SystemClock clock;
+    ScriptedPrompter prompter;
+    RunLog log(clock, prompter);
+    log.makeCurrent();
+    ProgramStart start(program, clock, prompter, log);
+    ASSERT_TRUE(start.Prepare());
+    LoginDialog& login = start.loginDialog();
+    EXPECT_EQ(login.userBox()->currentText(), u"admin"_qs);
+    login.passwordBox()->setText(u"pw"_qs);
+    login.loginButton()->click();
+    ASSERT_EQ(login.result(), QDialog::Accepted) << prompter.texts().join(u'\n').toStdString();
+    start.Enter();
+
+    ClientCore& core = start.core();
+    ASSERT_TRUE(PumpUntil([&] { return core.started && core.supervisor.loggedOn(); }, 20000));
+    EXPECT_EQ(core.registries.vehicles.size(), 6);
+
+    auto* plateBox = start.mainWindow().findChild<QComboBox*>(u"dxBar_active_carlist"_qs);
+    ASSERT_NE(plateBox, nullptr);
+    plateBox->setEditText(u"a00002"_qs);
+    emit plateBox->lineEdit()->returnPressed();
+    ASSERT_EQ(core.liveTable.rowCount(), 1);
+    EXPECT_EQ(core.liveTable.cell(0, LiveColumn::Plate), u"粤A00002"_qs);
+
+    // The roll call brings a position at once and the command's result after it.
+    ASSERT_TRUE(PumpUntil([&] { return !core.liveTable.cell(0, LiveColumn::Time).isEmpty(); }));
+    EXPECT_FALSE(core.liveTable.cell(0, LiveColumn::Longitude).isEmpty());
+    EXPECT_FALSE(core.liveTable.cell(0, LiveColumn::Moving).isEmpty());
+    ASSERT_TRUE(PumpUntil([&] { return core.liveTable.cell(0, LiveColumn::CommandState).startsWith(u"发送成功:["_qs); }));
+
+    const QString terminal = core.registries.FindCarById(2)->terminalNumber;
+    ASSERT_GT(core.link.SendData(7, 9, terminal, u"请回电"_qs), 0);
+    ASSERT_TRUE(PumpUntil([&] { return core.messages.rowCount() > 0; }));
+    EXPECT_EQ(core.messages.cell(0, MessageColumn::Description), u"用户留言被更改"_qs);
+    EXPECT_EQ(core.messages.cell(0, MessageColumn::Content), u"请回电"_qs);
+    EXPECT_EQ(core.registries.FindCarById(2)->ownerMessage, u"请回电"_qs);
+
+    prompter.answer(PromptAnswer::Yes);
+    start.mainWindow().close();
+    EXPECT_TRUE(core.flags.ListRefreshing);
+}
+
+} // namespace

@@ -1,0 +1,206 @@
+#include "clientcore.h"
+#include "gridlayout.h"
+#include "inifile.h"
+#include "livetablemodel.h"
+#include "localpointdatabase.h"
+#include "programstart.h"
+#include "manualclock.h"
+#include "memorytrimmer.h"
+#include "pumpuntil.h"
+#include "runlog.h"
+#include "scriptedprompter.h"
+#include "sysconfig.h"
+#include "testtcpserver.h"
+#include "tmainform.h"
+
+#include <QAction>
+#include <QDir>
+#include <QHeaderView>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(GridLayout, ColumnOrderWidthsAndVisibilityComeBack)
+{
+    QTemporaryDir directory;
+    const QString path = GridLayout::FileName(directory.filePath(u"Layout"_qs), u"Tmainform"_qs, LiveTableModel::ViewName);
+    EXPECT_TRUE(path.endsWith(u"Layout/Tmainform-car_active_gridstrTableView3.ini"_qs));
+    LiveTableModel model;
+    {
+        QTableView view;
+        view.setModel(&model);
+        view.horizontalHeader()->moveSection(LiveColumn::Plate, 0);
+        view.horizontalHeader()->resizeSection(LiveColumn::Status, 222);
+        view.horizontalHeader()->setSectionHidden(LiveColumn::Password, true);
+        ASSERT_TRUE(GridLayout::Save(view, path));
+    }
+    EXPECT_EQ(IniFile(path).readString(u"car_active_gridstrTableView3Column2"_qs, u"Index"_qs, QString()), u"0"_qs);
+    QTableView restored;
+    restored.setModel(&model);
+    GridLayout::Restore(restored, path);
+    const QHeaderView& header = *restored.horizontalHeader();
+    EXPECT_EQ(header.logicalIndex(0), LiveColumn::Plate);
+    EXPECT_EQ(header.logicalIndex(1), LiveColumn::SerialNumber);
+    EXPECT_EQ(header.sectionSize(LiveColumn::Status), 222);
+    EXPECT_TRUE(header.isSectionHidden(LiveColumn::Password));
+    EXPECT_FALSE(header.isSectionHidden(LiveColumn::Plate));
+
+    // Without a file the design-time layout stays.
+    QTableView fresh;
+    fresh.setModel(&model);
+    GridLayout::Restore(fresh, directory.filePath(u"missing.ini"_qs));
+    EXPECT_EQ(fresh.horizontalHeader()->logicalIndex(0), 0);
+}
+
+TEST(MemoryTrimmer, ByItselfAfterTheIntervalOnRequestAfterTheQuestion)
+{
+    ManualClock clock;
+    ScriptedPrompter prompter;
+    RunLog log(clock, prompter);
+    log.makeCurrent();
+    SysConfig config;
+    config.sys_autoclearmem_interval = u"2"_qs;
+    MemoryTrimmer trimmer(config, clock, prompter);
+    trimmer.start();
+    clock.advanceSeconds(119);
+    trimmer.trimWhenDue();
+    EXPECT_TRUE(log.entries().isEmpty());
+    clock.advanceSeconds(1);
+    trimmer.trimWhenDue();
+    trimmer.trimWhenDue();
+    ASSERT_EQ(log.entries().size(), 1);
+    EXPECT_TRUE(log.entries()[0].endsWith(u"内存自动清理完成！"_qs));
+
+    prompter.answer(PromptAnswer::No);
+    trimmer.trimOnRequest();
+    EXPECT_EQ(log.entries().size(), 1);
+    prompter.answer(PromptAnswer::Yes);
+    trimmer.trimOnRequest();
+    EXPECT_TRUE(log.entries().last().endsWith(u"内存手动清理完成！"_qs));
+    EXPECT_EQ(prompter.prompts()[0].text, u"确定要进行清理内存操作吗？"_qs);
+    EXPECT_EQ(prompter.prompts()[0].caption, u"清理内存提示"_qs);
+}
+
+TEST(LocalPointDatabase, CreatedWithItsTableWhenMissing)
+{
+    QTemporaryDir program;
+    {
+        LocalPointDatabase points(program.path());
+        ASSERT_TRUE(points.Open());
+        EXPECT_TRUE(QFile::exists(program.filePath(u"data/UsrCustomPoint_680.db"_qs)));
+        const QSqlRecord columns = QSqlDatabase::database(LocalPointDatabase::ConnectionName).record(u"custompoint"_qs);
+        EXPECT_EQ(columns.count(), 11);
+        EXPECT_TRUE(columns.contains(u"GUIDt"_qs));
+    }
+    LocalPointDatabase again(program.path());
+    EXPECT_TRUE(again.Open());
+}
+
+TEST(ProgramStart, EndsWhenThePointDatabaseCannotBeOpened)
+{
+    QTemporaryDir program;
+    QFile blocker(program.filePath(u"data"_qs));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ManualClock clock;
+    ScriptedPrompter prompter;
+    RunLog log(clock, prompter);
+    ProgramStart start(program.path(), clock, prompter, log);
+    EXPECT_FALSE(start.Prepare());
+    EXPECT_EQ(prompter.texts(), QStringList{u"连接用户自定义数据库超时,系统启动失败！"_qs});
+    EXPECT_EQ(prompter.prompts()[0].caption, u"提示"_qs);
+}
+
+// The main window over servers that are not there.
+class MainWindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        config.DBServerPort = TestTcpServer::closedPort();
+        config.GPSServerPort = TestTcpServer::closedPort();
+        log.makeCurrent();
+        core.dm.LoginUser = u"admin"_qs;
+        window.setSignIn(u"用户: admin  "_qs, QString(), u"6-8-6"_qs);
+    }
+
+    QStringList logged() const
+    {
+        QStringList messages;
+        for (const QString& line : log.entries()) {
+            messages << line.section(u"--> "_qs, 1);
+        }
+        return messages;
+    }
+
+    void startUp()
+    {
+        window.show();
+        ASSERT_TRUE(PumpUntil([this] { return core.started && logged().contains(u"系统初始进程：连接服务器成功!"_qs); }));
+    }
+
+    QTemporaryDir program;
+    ManualClock clock;
+    ScriptedPrompter prompter;
+    RunLog log{clock, prompter};
+    SysConfig config;
+    ClientCore core{config, program.path(), clock, prompter};
+    Tmainform window{core, log};
+};
+
+TEST_F(MainWindowTest, StartUpWithTheServersDownStillEndsConnected)
+{
+    startUp();
+    QStringList steps;
+    for (const QString& message : logged()) {
+        if (message.startsWith(u"系统初始进程："_qs)) {
+            steps << message.mid(7);
+        }
+    }
+    EXPECT_EQ(steps, (QStringList{u"初始化开始!"_qs, u"初始各列表!"_qs, u"初始化地图开始!"_qs, u"初始化地图完成!"_qs,
+                                  u"获取用户权限开始!"_qs, u"获取用户权限结束!"_qs, u"获取车辆总数开始!"_qs, u"获取车辆总数结束!"_qs,
+                                  u"获取车辆列表数据开始!"_qs, u"获取车辆列表数据结束!"_qs, u"获取车辆附加数据开始!"_qs,
+                                  u"获取车辆附加数据结束!"_qs, u"写入车辆列表表格开始!"_qs, u"写入车辆列表表格结束!"_qs,
+                                  u"等待刷新开始!"_qs, u"等待刷新结束!"_qs, u"连接服务器开始!"_qs, u"连接服务器成功!"_qs}));
+    // The failed operations and the failed connection are logged by their own steps.
+    EXPECT_TRUE(logged().filter(u"GetDataCount:"_qs).size() == 1);
+    EXPECT_FALSE(core.supervisor.linkUp());
+    EXPECT_TRUE(window.findChild<QAction*>(u"初始化"_qs)->isEnabled());
+}
+
+TEST_F(MainWindowTest, ClosingSavesSettingsAndLayoutsBeforeTheQuestion)
+{
+    startUp();
+    const QString layouts = core.layoutDirectory();
+    prompter.answer(PromptAnswer::No);
+    window.close();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(core.flags.ListRefreshing);
+    EXPECT_EQ(prompter.prompts().last().text, u"确定要退出吗？"_qs);
+    EXPECT_EQ(IniFile(core.configPath()).readString(u"SYS_Network"_qs, u"GPSServerPort"_qs, QString()),
+              QString::number(config.GPSServerPort));
+    const QStringList files = QDir(layouts).entryList({u"*.ini"_qs}, QDir::Files, QDir::Name);
+    EXPECT_EQ(files, (QStringList{u"Tmainform-car_active_gridstrTableView3.ini"_qs, u"Tmainform-car_alarm_gridstrTableView1.ini"_qs,
+                                  u"Tmainform-car_ditu_posflag_gridstrTableView1.ini"_qs, u"Tmainform-car_gridTableView1.ini"_qs,
+                                  u"Tmainform-car_historyTableView1.ini"_qs, u"Tmainform-car_message_gridTableView1.ini"_qs}));
+
+    prompter.answer(PromptAnswer::Yes);
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(core.flags.ListRefreshing);
+    EXPECT_EQ(config.ditu_on_off, u"关闭"_qs);
+}
+
+TEST_F(MainWindowTest, ClosingBeforeStartUpSavesNothing)
+{
+    prompter.answer(PromptAnswer::Yes);
+    window.close();
+    EXPECT_FALSE(QFile::exists(core.configPath()));
+    EXPECT_FALSE(QDir(core.layoutDirectory()).exists());
+}
+
+} // namespace

@@ -1,8 +1,8 @@
 #include "httptestclient.h"
 #include "localtimezone.h"
-#include "passwords.h"
 #include "serverprocess.h"
 #include "storage.h"
+#include "vehiclelistuser.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -140,15 +140,7 @@ bool measure(const char* backend, const QString& url)
         std::fprintf(stderr, "seeding %s failed\n", backend);
         return false;
     }
-    {
-        QStringList all;
-        for (int id = 1; id <= Vehicles; ++id) {
-            all << QString::number(id);
-        }
-        Storage::open(url)->execute(u"INSERT INTO UserInfo (User_Name, User_Pwd, IsForbidden, User_Type, User_WatchRangeType, "
-                                     "User_RangerList) VALUES ('bylist', ?, 0, 2, '1', ?)"_qs,
-                                    {Passwords::hash(Password), all.join(u',')});
-    }
+    AddVehicleListUser(url, u"bylist"_qs, Password, Vehicles);
     std::printf("  %-10s seeded %d vehicles in %d customers in %.1f s\n", backend, Vehicles, Customers, seeding.elapsed() / 1000.0);
     ServerProcess server(QStringLiteral(ORVA_APPSERVER), {u"--db"_qs, url, u"--listen"_qs, u"127.0.0.1:0"_qs});
     if (server.port() == 0) {

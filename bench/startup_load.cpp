@@ -1,12 +1,11 @@
 #include "clock.h"
 #include "httpproviderclient.h"
 #include "localtimezone.h"
-#include "passwords.h"
 #include "registries.h"
 #include "serverprocess.h"
-#include "storage.h"
 #include "sysconfig.h"
 #include "tdm.h"
+#include "vehiclelistuser.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -108,13 +107,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "seeding failed\n");
         return 1;
     }
-    QStringList all;
-    for (int id = 1; id <= Vehicles; ++id) {
-        all << QString::number(id);
-    }
-    Storage::open(url)->execute(u"INSERT INTO UserInfo (User_Name, User_Pwd, IsForbidden, User_Type, User_WatchRangeType, "
-                                 "User_RangerList) VALUES ('bylist', ?, 0, 2, '1', ?)"_qs,
-                                {Passwords::hash(Password), all.join(u',')});
+    AddVehicleListUser(url, u"bylist"_qs, Password, Vehicles);
     ServerProcess server(QStringLiteral(ORVA_APPSERVER), {u"--db"_qs, url, u"--listen"_qs, u"127.0.0.1:0"_qs});
     if (server.port() == 0) {
         std::fprintf(stderr, "appserver did not start\n");

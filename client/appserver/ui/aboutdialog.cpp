@@ -1,8 +1,9 @@
 #include "aboutdialog.h"
 
+#include "brandpicture.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -16,7 +17,7 @@ AboutDialog::AboutDialog(const QString& versionText, QWidget* parent)
     setWindowTitle(QStringLiteral("关于系统"));
     setObjectName(QStringLiteral("AboutBox"));
     auto* picture = new QLabel;
-    picture->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(64, 64));
+    picture->setPixmap(BrandPicture(QSize(320, 120)));
     picture->setAlignment(Qt::AlignCenter);
     auto* version = new QLabel(VersionLine(versionText));
     version->setObjectName(QStringLiteral("Version"));

@@ -1,11 +1,13 @@
 #include "logindialog.h"
 
+#include "brandpicture.h"
 #include "commatext.h"
 #include "signinflow.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -51,7 +53,10 @@ LoginDialog::LoginDialog(SignInFlow& flow, const QString& preUser, QWidget* pare
     buttons->addStretch();
     buttons->addWidget(m_login);
     buttons->addWidget(quit);
+    auto* picture = new QLabel;
+    picture->setPixmap(BrandPicture(QSize(360, 90)));
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(picture);
     layout->addLayout(fields);
     layout->addLayout(buttons);
     setFixedSize(sizeHint());

@@ -5,6 +5,7 @@
 #include "gridlayout.h"
 #include "livetableview.h"
 #include "mainstatusbar.h"
+#include "messagearea.h"
 #include "networksettingsdialog.h"
 #include "passwordchangedialog.h"
 #include "platebox.h"
@@ -21,13 +22,11 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -37,19 +36,6 @@ QTableView* grid(const QString& viewName, QAbstractItemModel* model)
     SetUpGrid(*view, viewName);
     view->setModel(model);
     return view;
-}
-
-QWidget* withButton(QWidget* content, QPushButton* button)
-{
-    auto* holder = new QWidget;
-    auto* layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(button);
-    bar->addStretch();
-    layout->addLayout(bar);
-    layout->addWidget(content);
-    return holder;
 }
 
 } // namespace
@@ -64,7 +50,7 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
     , m_leftTabs(new QTabWidget)
     , m_liveView(new LiveTableView(core.liveTable, core.monitor))
     , m_alarmView(grid(core.alarms.viewName(), &core.alarms))
-    , m_messageView(grid(core.messages.viewName(), &core.messages))
+    , m_messages(new MessageArea(core.messages))
     , m_historyView(grid(QStringLiteral("car_historyTableView1"), nullptr))
     , m_vehicleListView(grid(QStringLiteral("car_gridTableView1"), nullptr))
     , m_pointView(grid(QStringLiteral("car_ditu_posflag_gridstrTableView1"), nullptr))
@@ -76,12 +62,10 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
     setStatusBar(m_status);
     m_core.liveTable.setMovingColour(SettingsColour(m_core.config.car_active_xingshi_color, Qt::cyan));
 
-    auto* clearMessages = new QPushButton(QStringLiteral("清空接收信息"));
-    connect(clearMessages, &QPushButton::clicked, this, [this] { m_core.messages.clear(); });
     m_bottomTabs->setObjectName(QStringLiteral("BottomPageControl"));
     m_bottomTabs->addTab(m_liveView, QStringLiteral("监控信息"));
     m_bottomTabs->addTab(m_alarmView, QStringLiteral("报警记录"));
-    m_bottomTabs->addTab(withButton(m_messageView, clearMessages), QStringLiteral("接收信息"));
+    m_bottomTabs->addTab(m_messages, QStringLiteral("接收信息"));
     m_bottomTabs->addTab(m_historyView, QStringLiteral("历史记录"));
     m_bottomTabs->addTab(new RunLogView(log), QStringLiteral("运行日志"));
 
@@ -159,24 +143,22 @@ void Tmainform::buildMenus()
         AboutDialog(m_status->versionText(), this).exec();
     });
 
-    // The commands timers and the start-up press; not in any menu.
-    const std::pair<const char16_t*, std::function<void()>> hidden[] = {
-        {u"初始化", [this] { runStartUp(); }},
-        {u"连接", [this] { m_core.supervisor.connectCommand(); }},
-        {u"断开", [this] { m_core.supervisor.disconnectCommand(); }},
-        {u"心跳包", [this] { m_core.supervisor.heartbeatCommand(); }},
-        {u"在线检测", [this] { m_core.supervisor.linkCheckCommand(); }},
-        {u"内存清理", [this] { m_core.trimmer.trimWhenDue(); }},
-    };
-    for (const auto& [caption, command] : hidden) {
-        auto* action = new QAction(QString::fromUtf16(caption), this);
-        action->setObjectName(QString::fromUtf16(caption));
-        connect(action, &QAction::triggered, this, command);
-        addAction(action);
-        if (action->objectName() == u"初始化") {
-            m_initialise = action;
-        }
-    }
+    // Pressed by timers and by the start-up; in no menu.
+    m_initialise = hiddenCommand(QStringLiteral("初始化"), [this] { runStartUp(); });
+    hiddenCommand(QStringLiteral("连接"), [this] { m_core.supervisor.connectCommand(); });
+    hiddenCommand(QStringLiteral("断开"), [this] { m_core.supervisor.disconnectCommand(); });
+    hiddenCommand(QStringLiteral("心跳包"), [this] { m_core.supervisor.heartbeatCommand(); });
+    hiddenCommand(QStringLiteral("在线检测"), [this] { m_core.supervisor.linkCheckCommand(); });
+    hiddenCommand(QStringLiteral("内存清理"), [this] { m_core.trimmer.trimWhenDue(); });
+}
+
+QAction* Tmainform::hiddenCommand(const QString& caption, const std::function<void()>& command)
+{
+    auto* action = new QAction(caption, this);
+    action->setObjectName(caption);
+    connect(action, &QAction::triggered, this, command);
+    addAction(action);
+    return action;
 }
 
 void Tmainform::openNetworkSettings()
@@ -196,7 +178,7 @@ void Tmainform::setSignIn(const QString& userCaption, const QString& userHint, c
 
 QList<QTableView*> Tmainform::gridViews() const
 {
-    return {m_vehicleListView, m_liveView, m_alarmView, m_historyView, m_messageView, m_pointView};
+    return {m_vehicleListView, m_liveView, m_alarmView, m_historyView, m_messages->view(), m_pointView};
 }
 
 void Tmainform::showEvent(QShowEvent* event)
@@ -235,7 +217,7 @@ QString Tmainform::layoutPath(const QTableView& view) const
 
 void Tmainform::resetTables()
 {
-    for (QTableView* view : {static_cast<QTableView*>(m_liveView), m_alarmView, m_historyView, m_messageView, m_pointView}) {
+    for (QTableView* view : {static_cast<QTableView*>(m_liveView), m_alarmView, m_historyView, m_messages->view(), m_pointView}) {
         GridLayout::Restore(*view, layoutPath(*view));
     }
 }

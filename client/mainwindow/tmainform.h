@@ -6,9 +6,12 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <functional>
+
 class ClientCore;
 class LiveTableView;
 class MainStatusBar;
+class MessageArea;
 class PlateBox;
 class QAction;
 class QDockWidget;
@@ -44,6 +47,7 @@ protected:
 
 private:
     void buildMenus();
+    QAction* hiddenCommand(const QString& caption, const std::function<void()>& command);
     QDockWidget* dock(const QString& title, const QString& name, QWidget* content, Qt::DockWidgetArea area);
     void runStartUp();
     void openNetworkSettings();
@@ -70,7 +74,7 @@ private:
     QTabWidget* m_leftTabs;
     LiveTableView* m_liveView;
     QTableView* m_alarmView;
-    QTableView* m_messageView;
+    MessageArea* m_messages;
     QTableView* m_historyView;
     QTableView* m_vehicleListView;
     QTableView* m_pointView;

@@ -108,12 +108,12 @@ bool keepsDefault(const QString& column)
 struct FieldWriter {
     TCarInfo& car;
     const QVariant& value;
-    const QString& column;
+    bool keepsDefault;
 
     void operator()(QString TCarInfo::*field) const
     {
         const QString read = text(value);
-        if (!(read.isEmpty() && keepsDefault(column))) {
+        if (!(read.isEmpty() && keepsDefault)) {
             car.*field = read;
         }
     }
@@ -138,7 +138,7 @@ VehicleRowReader::VehicleRowReader(const ProviderRows& rows)
         if (index < 0 && column.need == Need::Required && m_missing.isEmpty()) {
             m_missing = name;
         }
-        m_columns.push_back({index, name});
+        m_columns.push_back({index, keepsDefault(name)});
     }
     for (const auto& [name, index] : {std::pair{u"Mobile_FixingTime"_qs, &m_fixingTime}, std::pair{u"Mobile_ServiceTime"_qs, &m_serviceTime}}) {
         *index = rows.indexOf(name);
@@ -160,7 +160,7 @@ std::unique_ptr<TCarInfo> VehicleRowReader::read(qsizetype row) const
         if (column.index >= 0) {
             const QVariant& value = values.at(column.index);
             if (!value.isNull()) {
-                std::visit(FieldWriter{*car, value, column.name}, VehicleColumns[i].field);
+                std::visit(FieldWriter{*car, value, column.keepsDefault}, VehicleColumns[i].field);
             }
         }
     }

@@ -20,7 +20,8 @@ public:
 private:
     struct Column {
         qsizetype index;
-        QString name;
+        // An empty or "无" text keeps the record's default.
+        bool keepsDefault;
     };
 
     const ProviderRows& m_rows;

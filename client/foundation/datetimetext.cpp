@@ -77,6 +77,16 @@ QString formatDateTime(const QDateTime& dateTime)
     return dateTime.toString(DateTimeFormat);
 }
 
+QString formatDate(const QDate& date)
+{
+    return date.toString(u"yyyy-MM-dd");
+}
+
+QString formatTime(const QTime& time)
+{
+    return time.toString(u"HH:mm:ss");
+}
+
 QDateTime combine(QStringView date, QStringView time)
 {
     return combineParts(date.data(), date.size(), time.data(), time.size());

@@ -12,6 +12,8 @@ namespace DateTimeText {
 inline constexpr QStringView DateTimeFormat = u"yyyy-MM-dd HH:mm:ss";
 
 QString formatDateTime(const QDateTime& dateTime);
+QString formatDate(const QDate& date);
+QString formatTime(const QTime& time);
 
 QDateTime parseDateTime(QStringView text);
 QDateTime combine(QStringView date, QStringView time);

@@ -92,7 +92,7 @@ BusinessMessages::BusinessMessages(Registries& registries, LiveTableModel& liveT
 
 QString BusinessMessages::timeText() const
 {
-    return DateTimeText::formatDateTime(m_clock.now()).mid(11);
+    return DateTimeText::formatTime(m_clock.now().time());
 }
 
 void BusinessMessages::MessageListAdd(int vehicleId, int typeCode, const QString& content, const QString& description,

@@ -66,8 +66,8 @@ QList<TCarInfo*> LiveMonitor::plateMatches(const QString& typed) const
     QList<TCarInfo*> matches;
     for (qsizetype i = 0; i < m_registries.vehicles.size(); ++i) {
         TCarInfo* car = m_registries.vehicles.at(i);
-        const QString plate = car->plate.toUpper();
-        if (TrimText(plate) == wanted || plate.contains(wanted)) {
+        // A plate equal to the text once trimmed also contains it.
+        if (car->plate.toUpper().contains(wanted)) {
             matches.append(car);
         }
     }

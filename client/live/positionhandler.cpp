@@ -172,10 +172,9 @@ void PositionHandler::refreshRow(int row, const TCarInfo& car)
 QString PositionHandler::mapDisplayLine(int row, const TCarInfo& car) const
 {
     const TGpsInfo& info = car.position;
-    const QString when = DateTimeText::formatDateTime(info.gpsTime);
     return QStringList{TrimText(car.plate).toUpper(),
-                       when.left(10),
-                       when.mid(11),
+                       DateTimeText::formatDate(info.gpsTime.date()),
+                       DateTimeText::formatTime(info.gpsTime.time()),
                        QString::number(info.longitude, 'f', 6),
                        QString::number(info.latitude, 'f', 6),
                        QString::number(int(info.speed)),

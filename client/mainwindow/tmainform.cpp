@@ -104,7 +104,7 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
     m_logonTimer.setInterval(100);
     connect(&m_logonTimer, &QTimer::timeout, m_initialise, &QAction::trigger);
     m_memoryTimer.setInterval(MemoryTrimmer::CheckIntervalMs);
-    connect(&m_memoryTimer, &QTimer::timeout, this, [this] { m_core.trimmer.trimWhenDue(); });
+    connect(&m_memoryTimer, &QTimer::timeout, m_trimMemory, &QAction::trigger);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         setGeometry(screen->availableGeometry());
     }
@@ -149,7 +149,7 @@ void Tmainform::buildMenus()
     hiddenCommand(QStringLiteral("断开"), [this] { m_core.supervisor.disconnectCommand(); });
     hiddenCommand(QStringLiteral("心跳包"), [this] { m_core.supervisor.heartbeatCommand(); });
     hiddenCommand(QStringLiteral("在线检测"), [this] { m_core.supervisor.linkCheckCommand(); });
-    hiddenCommand(QStringLiteral("内存清理"), [this] { m_core.trimmer.trimWhenDue(); });
+    m_trimMemory = hiddenCommand(QStringLiteral("内存清理"), [this] { m_core.trimmer.trimWhenDue(); });
 }
 
 QAction* Tmainform::hiddenCommand(const QString& caption, const std::function<void()>& command)

@@ -84,6 +84,7 @@ private:
     SettingsToolBar* m_settings;
     PlateBox* m_plateBox;
     QAction* m_initialise;
+    QAction* m_trimMemory;
     QTimer m_logonTimer;
     QTimer m_memoryTimer;
     bool m_closing = false;

@@ -39,7 +39,7 @@ const T& pick(const QList<T>& list, int index)
 
 QString date(const QDateTime& moment)
 {
-    return moment.date().toString(u"yyyy-MM-dd");
+    return DateTimeText::formatDate(moment.date());
 }
 
 QString randomPassword()

@@ -11,6 +11,22 @@ const ColumnDef* TableDef::column(QStringView wanted) const
     return found == columns.end() ? nullptr : &*found;
 }
 
+namespace {
+
+// A last position: the key columns that say whose (and which day's), then the fix.
+QList<ColumnDef> lastPositionColumns(QList<ColumnDef> keys)
+{
+    return keys + QList<ColumnDef>{
+        {QStringLiteral("GpsTime"), ColumnType::DateTime},  {QStringLiteral("Recvtime"), ColumnType::DateTime},
+        {QStringLiteral("Longitude"), ColumnType::Real},    {QStringLiteral("Latitude"), ColumnType::Real},
+        {QStringLiteral("Speed"), ColumnType::Real},        {QStringLiteral("Head"), ColumnType::Real},
+        {QStringLiteral("GpsState"), ColumnType::Text},     {QStringLiteral("UserStatu"), ColumnType::Text},
+        {QStringLiteral("Mileages"), ColumnType::Real},     {QStringLiteral("GpsValid"), ColumnType::Text},
+    };
+}
+
+} // namespace
+
 const QList<TableDef>& FleetSchema()
 {
     // Mobile_Info holds what the client reads as Update_Mobile_Info and CarInfoList too;
@@ -183,37 +199,12 @@ const QList<TableDef>& FleetSchema()
          false,
          {}},
         {QStringLiteral("LastGpsLog"),
-         {
-             {QStringLiteral("MobileID"), ColumnType::Integer},
-             {QStringLiteral("GpsTime"), ColumnType::DateTime},
-             {QStringLiteral("Recvtime"), ColumnType::DateTime},
-             {QStringLiteral("Longitude"), ColumnType::Real},
-             {QStringLiteral("Latitude"), ColumnType::Real},
-             {QStringLiteral("Speed"), ColumnType::Real},
-             {QStringLiteral("Head"), ColumnType::Real},
-             {QStringLiteral("GpsState"), ColumnType::Text},
-             {QStringLiteral("UserStatu"), ColumnType::Text},
-             {QStringLiteral("Mileages"), ColumnType::Real},
-             {QStringLiteral("GpsValid"), ColumnType::Text},
-         },
+         lastPositionColumns({{QStringLiteral("MobileID"), ColumnType::Integer}}),
          {QStringLiteral("MobileID")},
          false,
          {}},
         {QStringLiteral("EveryDayLastGpsLog"),
-         {
-             {QStringLiteral("MobileID"), ColumnType::Integer},
-             {QStringLiteral("LogDay"), ColumnType::Text},
-             {QStringLiteral("GpsTime"), ColumnType::DateTime},
-             {QStringLiteral("Recvtime"), ColumnType::DateTime},
-             {QStringLiteral("Longitude"), ColumnType::Real},
-             {QStringLiteral("Latitude"), ColumnType::Real},
-             {QStringLiteral("Speed"), ColumnType::Real},
-             {QStringLiteral("Head"), ColumnType::Real},
-             {QStringLiteral("GpsState"), ColumnType::Text},
-             {QStringLiteral("UserStatu"), ColumnType::Text},
-             {QStringLiteral("Mileages"), ColumnType::Real},
-             {QStringLiteral("GpsValid"), ColumnType::Text},
-         },
+         lastPositionColumns({{QStringLiteral("MobileID"), ColumnType::Integer}, {QStringLiteral("LogDay"), ColumnType::Text}}),
          {QStringLiteral("MobileID"), QStringLiteral("LogDay")},
          false,
          {QStringLiteral("Recvtime")}},

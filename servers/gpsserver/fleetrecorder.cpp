@@ -41,7 +41,7 @@ void FleetRecorder::recordFixes(const QList<SimFix>& fixes, const QDateTime& rec
         track.append({fix.vehicle->id, fix.vehicle->plate, gpsTime, receivedText, fix.longitude, fix.latitude, fix.speed,
                       fix.direction, fix.status, fix.detail, fix.vehicle->mileage, 0.0, 0.0, QStringLiteral("0"), valid});
         m_last.insert(fix.vehicle->id, QVariantList{fix.vehicle->id} + position);
-        const QString day = fix.gpsTime.date().toString(u"yyyy-MM-dd");
+        const QString day = DateTimeText::formatDate(fix.gpsTime.date());
         m_daily.insert({fix.vehicle->id, day}, QVariantList{fix.vehicle->id, day} + position);
     }
     m_storage.transaction();

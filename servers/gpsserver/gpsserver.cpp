@@ -397,7 +397,7 @@ void GpsServer::step(double elapsedSeconds)
         m_recorder.recordAlarm(alarm, now);
         const QString payloadTail = QStringList{u"1"_qs, number(alarm.vehicle->longitude, 6), number(alarm.vehicle->latitude, 6),
                                                 number(alarm.speed, 1), QString::number(alarm.vehicle->heading),
-                                                alarm.time.date().toString(u"yyyy-MM-dd"), alarm.time.time().toString(u"HH:mm:ss"),
+                                                DateTimeText::formatDate(alarm.time.date()), DateTimeText::formatTime(alarm.time.time()),
                                                 u"0"_qs, CommaField(alarm.name), CommaField(alarm.description)}
                                         .join(u',');
         const Client* handler = m_handledBy.value(alarm.vehicle->id);

@@ -1,6 +1,7 @@
 #include "clock.h"
 #include "httpproviderclient.h"
 #include "localtimezone.h"
+#include "pumpwait.h"
 #include "registries.h"
 #include "serverprocess.h"
 #include "sysconfig.h"
@@ -66,8 +67,9 @@ bool load(const char* title, quint16 port, const QString& user)
     SysConfig config;
     config.DBServerPort = port;
     Registries registries;
-    HttpProviderClient provider;
-    TDM dm(provider, config, registries, clock);
+    EventLoopWait wait;
+    HttpProviderClient provider(wait);
+    TDM dm(provider, wait, config, registries, clock);
     bool signedIn = false;
     const Step steps[] = {
         {"CheckLogin", [&] { signedIn = dm.CheckLogin(user, Password) == 1; }},

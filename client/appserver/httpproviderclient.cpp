@@ -1,14 +1,12 @@
 #include "httpproviderclient.h"
 
+#include "pumpwait.h"
 #include "textutil.h"
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpSocket>
-#include <QTimer>
 
 namespace {
 
@@ -28,10 +26,13 @@ QVariant variantOf(const QJsonValue& value)
     return value.toString();
 }
 
+constexpr int SessionEnded = 401;
+
 } // namespace
 
-HttpProviderClient::HttpProviderClient(int timeoutMs)
-    : m_timeoutMs(timeoutMs)
+HttpProviderClient::HttpProviderClient(PumpWait& wait, int timeoutMs)
+    : m_wait(wait)
+    , m_timeoutMs(timeoutMs)
 {
 }
 
@@ -39,22 +40,9 @@ HttpProviderClient::~HttpProviderClient() = default;
 
 bool HttpProviderClient::waitFor(const std::function<bool()>& condition)
 {
-    const QDeadlineTimer deadline(m_timeoutMs);
-    QEventLoop loop;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(m_socket.get(), &QTcpSocket::readyRead, &loop, &QEventLoop::quit);
-    QObject::connect(m_socket.get(), &QTcpSocket::connected, &loop, &QEventLoop::quit);
-    QObject::connect(m_socket.get(), &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
-    QObject::connect(m_socket.get(), &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
-    tick.start(20);
-    while (!condition()) {
-        if (deadline.hasExpired() || m_socket->state() == QAbstractSocket::UnconnectedState) {
-            return condition();
-        }
-        loop.exec();
-    }
-    return true;
+    return m_wait.waitUntil(
+        [&] { return condition() || m_socket->state() == QAbstractSocket::UnconnectedState; }, m_timeoutMs)
+        && condition();
 }
 
 void HttpProviderClient::ConnectServer(const QString& host, quint16 port)
@@ -92,7 +80,26 @@ bool HttpProviderClient::Connected() const
     return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
+void HttpProviderClient::RenewSessionWith(const QString& provider, const QString& sql)
+{
+    m_renewProvider = provider;
+    m_renewSql = sql;
+}
+
 QJsonObject HttpProviderClient::post(const QString& provider, const QByteArray& mode, const QString& sql)
+{
+    Answer answer = exchange(provider, mode, sql);
+    if (answer.status == SessionEnded && !m_renewSql.isEmpty()) {
+        exchange(m_renewProvider, "open", m_renewSql);
+        answer = exchange(provider, mode, sql);
+    }
+    if (answer.status / 100 != 2) {
+        throw ProviderError(answer.body.value(QStringLiteral("error")).toString(QStringLiteral("HTTP %1").arg(answer.status)));
+    }
+    return answer.body;
+}
+
+HttpProviderClient::Answer HttpProviderClient::exchange(const QString& provider, const QByteArray& mode, const QString& sql)
 {
     if (!Connected()) {
         throw ProviderError(QStringLiteral("没有连接到应用服务器"));
@@ -108,13 +115,13 @@ QJsonObject HttpProviderClient::post(const QString& provider, const QByteArray& 
 
     qsizetype headEnd = -1;
     qsizetype length = 0;
-    int status = 0;
+    Answer answer;
     QByteArray token;
     const bool complete = waitFor([&] {
         m_received += m_socket->readAll();
         if (headEnd < 0 && (headEnd = m_received.indexOf("\r\n\r\n")) >= 0) {
             const QList<QByteArray> lines = m_received.left(headEnd).split('\n');
-            status = lines.first().split(' ').value(1).toInt();
+            answer.status = lines.first().split(' ').value(1).toInt();
             for (const QByteArray& line : lines.mid(1)) {
                 const qsizetype colon = line.indexOf(':');
                 const QByteArray name = line.left(colon).trimmed().toLower();
@@ -132,12 +139,9 @@ QJsonObject HttpProviderClient::post(const QString& provider, const QByteArray& 
         DisconnectServer();
         throw ProviderError(QStringLiteral("应用服务器没有应答"));
     }
-    const QJsonObject answer = QJsonDocument::fromJson(m_received.mid(headEnd + 4, length)).object();
+    answer.body = QJsonDocument::fromJson(m_received.mid(headEnd + 4, length)).object();
     m_received.remove(0, headEnd + 4 + length);
-    if (status / 100 != 2) {
-        throw ProviderError(answer.value(QStringLiteral("error")).toString(QStringLiteral("HTTP %1").arg(status)));
-    }
-    if (!token.isEmpty()) {
+    if (answer.status / 100 == 2 && !token.isEmpty()) {
         m_token = token;
     }
     return answer;

@@ -6,18 +6,19 @@
 #include <QJsonObject>
 
 #include <functional>
-
 #include <memory>
 
+class PumpWait;
 class QTcpSocket;
 
 // The application server over HTTP: POST /v1/providers/<provider>/open or /execute with
-// {"sql": ...}, one keep-alive connection per operation. Waits let the window's events run and
+// {"sql": ...}, one keep-alive connection per operation. Waits go through the given wait and
 // end after timeoutMs, so that a dead server fails an operation instead of hanging the window.
-// The session token of a successful sign-in is sent with every later statement.
+// The session token of a successful sign-in is sent with every later statement; a statement
+// refused for an ended session signs in again and is repeated once.
 class HttpProviderClient final : public ProviderClient {
 public:
-    explicit HttpProviderClient(int timeoutMs = 10000);
+    explicit HttpProviderClient(PumpWait& wait, int timeoutMs = 10000);
     ~HttpProviderClient() override;
 
     void ConnectServer(const QString& host, quint16 port) override;
@@ -25,14 +26,24 @@ public:
     bool Connected() const override;
     ProviderRows open(const QString& provider, const QString& sql) override;
     qint64 execute(const QString& provider, const QString& sql) override;
+    void RenewSessionWith(const QString& provider, const QString& sql) override;
 
 private:
+    struct Answer {
+        int status = 0;
+        QJsonObject body;
+    };
+
     QJsonObject post(const QString& provider, const QByteArray& mode, const QString& sql);
+    Answer exchange(const QString& provider, const QByteArray& mode, const QString& sql);
     // Lets events run until the condition holds; false when the time ran out or the
     // connection closed first.
     bool waitFor(const std::function<bool()>& condition);
 
+    PumpWait& m_wait;
     int m_timeoutMs;
+    QString m_renewProvider;
+    QString m_renewSql;
     std::unique_ptr<QTcpSocket> m_socket;
     QByteArray m_received;
     QByteArray m_token;

@@ -38,4 +38,7 @@ public:
     // Throw ProviderError; a connection is needed.
     virtual ProviderRows open(const QString& provider, const QString& sql) = 0;
     virtual qint64 execute(const QString& provider, const QString& sql) = 0;
+    // The sign-in statement that opens a new session when the server has ended the current
+    // one; the refused statement is then repeated once.
+    virtual void RenewSessionWith(const QString& provider, const QString& sql) = 0;
 };

@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "commatext.h"
 #include "inifile.h"
+#include "pumpwait.h"
 #include "registries.h"
 #include "reminderflags.h"
 #include "runlog.h"
@@ -10,7 +11,7 @@
 #include "textutil.h"
 #include "vehiclerow.h"
 
-#include <QCoreApplication>
+#include <QScopeGuard>
 
 namespace {
 
@@ -26,9 +27,29 @@ const QString ModifyPwd = QStringLiteral("DSP_ModifyPwd");
 // The head-office customer: listed among the customers, its vehicles never queried.
 const QString HeadOffice = QStringLiteral("27");
 
-void letEventsRun()
+const QString NestedOperation = QStringLiteral("正在执行另一项服务器操作，本次操作未执行");
+
+// An operation's waits let timers and link events run; whatever they start must not run a
+// second operation inside the first, so such a call is refused before it reaches the server.
+template <typename Body>
+auto Exclusive(bool& running, const QString& logPrefix, decltype(std::declval<Body>()()) refused, Body&& body)
 {
-    QCoreApplication::processEvents();
+    if (running) {
+        WriteLog(logPrefix + NestedOperation);
+        return refused;
+    }
+    running = true;
+    const auto done = qScopeGuard([&running] { running = false; });
+    return body();
+}
+
+template <typename Body>
+void Exclusive(bool& running, const QString& logPrefix, Body&& body)
+{
+    Exclusive(running, logPrefix, true, [&] {
+        body();
+        return true;
+    });
 }
 
 // A key inserted as it is: only a number is sent, anything else fails as the server would
@@ -74,8 +95,9 @@ private:
     ProviderClient& m_provider;
 };
 
-TDM::TDM(ProviderClient& provider, SysConfig& config, Registries& registries, const Clock& clock)
+TDM::TDM(ProviderClient& provider, PumpWait& wait, SysConfig& config, Registries& registries, const Clock& clock)
     : m_provider(provider)
+    , m_wait(wait)
     , m_config(config)
     , m_registries(registries)
     , m_clock(clock)
@@ -94,248 +116,268 @@ QString TDM::logonSql(const QString& user, const QString& password)
 
 int TDM::CheckLogin(const QString& user, const QString& password)
 {
-    LoginUser = user;
-    LoginPassword = password;
-    try {
-        Operation operation(*this);
-        const ProviderRows rows = m_provider.open(Logon, logonSql(user, password));
-        if (rows.rows.isEmpty()) {
-            WriteLog(QStringLiteral("登录数据库:用户名或者密码错误！"));
-            return -1;
+    return Exclusive(m_operationRunning, QStringLiteral("登录数据库:"), 0, [&] {
+        LoginUser = user;
+        LoginPassword = password;
+        try {
+            Operation operation(*this);
+            const ProviderRows rows = m_provider.open(Logon, logonSql(user, password));
+            if (rows.rows.isEmpty()) {
+                WriteLog(QStringLiteral("登录数据库:用户名或者密码错误！"));
+                return -1;
+            }
+            if (rows.value(0, u"IsForbidden").toLongLong() != 0) {
+                WriteLog(QStringLiteral("登录数据库:用户名被禁用！"));
+                return -2;
+            }
+            UserType = int(rows.value(0, u"User_Type").toLongLong());
+            m_provider.RenewSessionWith(Logon, logonSql(user, password));
+            return 1;
+        } catch (const ProviderError& error) {
+            WriteLog(QStringLiteral("登录数据库:") + error.message());
+            return 0;
         }
-        if (rows.value(0, u"IsForbidden").toLongLong() != 0) {
-            WriteLog(QStringLiteral("登录数据库:用户名被禁用！"));
-            return -2;
-        }
-        UserType = int(rows.value(0, u"User_Type").toLongLong());
-        return 1;
-    } catch (const ProviderError& error) {
-        WriteLog(QStringLiteral("登录数据库:") + error.message());
-        return 0;
-    }
+    });
 }
 
 int TDM::GetDataCount()
 {
-    int total = 0;
-    try {
-        Operation operation(*this);
-        const ProviderRows user = m_provider.open(Logon, QStringLiteral("SELECT * FROM UserInfo WHERE User_Name=%1").arg(Quoted(LoginUser)));
-        if (user.rows.isEmpty()) {
-            return 0;
-        }
-        RangeType = user.value(0, u"User_WatchRangeType").toString();
-        RangeList = SplitCommaText(user.value(0, u"User_RangerList").toString());
-        if (RangeType == u"1") {
-            return int(RangeList.size());
-        }
-        for (const QString& customer : std::as_const(RangeList)) {
-            letEventsRun();
-            const ProviderRows count = m_provider.open(
-                Logon, QStringLiteral("SELECT Count(*) AS CarInfoCount FROM Mobile_Info WHERE Mobile_Consumer_ID=") + Quoted(customer));
-            const QString text = TrimText(count.value(0, u"CarInfoCount").toString());
-            if (!text.isEmpty()) {
-                total += ParseIntegerOr(text, 0);
+    return Exclusive(m_operationRunning, QStringLiteral("GetDataCount:"), 0, [&] {
+        int total = 0;
+        try {
+            Operation operation(*this);
+            const ProviderRows user = m_provider.open(Logon, QStringLiteral("SELECT * FROM UserInfo WHERE User_Name=%1").arg(Quoted(LoginUser)));
+            if (user.rows.isEmpty()) {
+                return 0;
             }
+            RangeType = user.value(0, u"User_WatchRangeType").toString();
+            RangeList = SplitCommaText(user.value(0, u"User_RangerList").toString());
+            if (RangeType == u"1") {
+                return int(RangeList.size());
+            }
+            for (const QString& customer : std::as_const(RangeList)) {
+                m_wait.pump();
+                const ProviderRows count = m_provider.open(
+                    Logon, QStringLiteral("SELECT Count(*) AS CarInfoCount FROM Mobile_Info WHERE Mobile_Consumer_ID=") + Quoted(customer));
+                const QString text = TrimText(count.value(0, u"CarInfoCount").toString());
+                if (!text.isEmpty()) {
+                    total += ParseIntegerOr(text, 0);
+                }
+            }
+            return total;
+        } catch (const ProviderError& error) {
+            WriteLog(QStringLiteral("GetDataCount:") + error.message());
+            return total;
         }
-        return total;
-    } catch (const ProviderError& error) {
-        WriteLog(QStringLiteral("GetDataCount:") + error.message());
-        return total;
-    }
+    });
 }
 
 void TDM::FlushCarInfoList()
 {
-    m_registries.terminals.Clear();
-    m_registries.vehicles.Clear();
-    CustomerIdList.clear();
-    if (onProgress) {
-        onProgress(0);
-    }
-    int loaded = 0;
-    const QDateTime now = m_clock.now();
-    try {
-        Operation operation(*this);
-        for (const QString& item : std::as_const(RangeList)) {
-            if (item.isEmpty()) {
-                continue;
-            }
-            ProviderRows rows;
-            if (RangeType == u"0") {
-                CustomerIdList.append(item);
-                if (item == HeadOffice) {
+    Exclusive(m_operationRunning, QStringLiteral("FlushCarInfoList:"), [&] {
+        m_registries.terminals.Clear();
+        m_registries.vehicles.Clear();
+        CustomerIdList.clear();
+        if (onProgress) {
+            onProgress(0);
+        }
+        int loaded = 0;
+        const QDateTime now = m_clock.now();
+        try {
+            Operation operation(*this);
+            for (const QString& item : std::as_const(RangeList)) {
+                if (item.isEmpty()) {
                     continue;
                 }
-                rows = m_provider.open(CarInfo, QStringLiteral("SELECT * FROM Mobile_Info WHERE Mobile_Consumer_ID=%1 order by "
-                                                               "Mobile_VehicleName,Mobile_VehicleRegistration")
-                                                    .arg(Quoted(item)));
-            } else {
-                rows = m_provider.open(CarInfo, QStringLiteral("SELECT * FROM Mobile_Info WHERE ID=") + numberKey(item));
-            }
-            const VehicleRowReader reader(rows);
-            for (qsizetype row = 0; row < rows.rows.size(); ++row) {
-                ++loaded;
-                letEventsRun();
-                if (onProgress) {
-                    onProgress(VehicleTotal > 0 ? qMin(100, int(qint64(loaded) * 100 / VehicleTotal)) : 0);
+                ProviderRows rows;
+                if (RangeType == u"0") {
+                    CustomerIdList.append(item);
+                    if (item == HeadOffice) {
+                        continue;
+                    }
+                    rows = m_provider.open(CarInfo, QStringLiteral("SELECT * FROM Mobile_Info WHERE Mobile_Consumer_ID=%1 order by "
+                                                                   "Mobile_VehicleName,Mobile_VehicleRegistration")
+                                                        .arg(Quoted(item)));
+                } else {
+                    rows = m_provider.open(CarInfo, QStringLiteral("SELECT * FROM Mobile_Info WHERE ID=") + numberKey(item));
                 }
-                std::unique_ptr<TCarInfo> car = reader.read(row);
-                const QString terminalKey = car->terminalNumber;
-                if (RangeType == u"1" && !CustomerIdList.contains(car->customerId)) {
-                    CustomerIdList.append(car->customerId);
+                const VehicleRowReader reader(rows);
+                for (qsizetype row = 0; row < rows.rows.size(); ++row) {
+                    ++loaded;
+                    m_wait.pump();
+                    if (onProgress) {
+                        onProgress(VehicleTotal > 0 ? qMin(100, int(qint64(loaded) * 100 / VehicleTotal)) : 0);
+                    }
+                    std::unique_ptr<TCarInfo> car = reader.read(row);
+                    const QString terminalKey = car->terminalNumber;
+                    if (RangeType == u"1" && !CustomerIdList.contains(car->customerId)) {
+                        CustomerIdList.append(car->customerId);
+                    }
+                    car->serviceExpiryFlag = DueFlag(car->serviceEndText, m_config.FWDQ_days, now);
+                    car->inspectionDueFlag = DueFlag(car->inspectionTimeText, m_config.NJ_days, now);
+                    car->maintenanceDueFlag = DueFlag(car->maintenanceTimeText, m_config.WH_days, now);
+                    car->maintenanceMileageFlag = MileageFlag(car->maintenanceMileage, car->currentMileage);
+                    m_registries.AddVehicle(std::move(car), terminalKey);
                 }
-                car->serviceExpiryFlag = DueFlag(car->serviceEndText, m_config.FWDQ_days, now);
-                car->inspectionDueFlag = DueFlag(car->inspectionTimeText, m_config.NJ_days, now);
-                car->maintenanceDueFlag = DueFlag(car->maintenanceTimeText, m_config.WH_days, now);
-                car->maintenanceMileageFlag = MileageFlag(car->maintenanceMileage, car->currentMileage);
-                m_registries.AddVehicle(std::move(car), terminalKey);
             }
+        } catch (const ProviderError& error) {
+            WriteLog(QStringLiteral("FlushCarInfoList:") + error.message());
         }
-    } catch (const ProviderError& error) {
-        WriteLog(QStringLiteral("FlushCarInfoList:") + error.message());
-    }
+    });
 }
 
 void TDM::FlushConsumerInfoList()
 {
-    m_registries.customers.Clear();
-    try {
-        Operation operation(*this);
-        for (const QString& customer : std::as_const(CustomerIdList)) {
-            if (TrimText(customer).isEmpty()) {
-                continue;
+    Exclusive(m_operationRunning, QStringLiteral("FlushConsumerInfoList:"), [&] {
+        m_registries.customers.Clear();
+        try {
+            Operation operation(*this);
+            for (const QString& customer : std::as_const(CustomerIdList)) {
+                if (TrimText(customer).isEmpty()) {
+                    continue;
+                }
+                m_wait.pump();
+                const ProviderRows rows =
+                    m_provider.open(ConsumerInfo, QStringLiteral("SELECT * FROM Consumer_Info WHERE Consumer_ID=") + numberKey(customer));
+                if (!rows.rows.isEmpty()) {
+                    std::unique_ptr<TConsumerInfo> record = CustomerFromRow(rows, 0);
+                    const QString key = TrimText(record->customerNumber);
+                    m_registries.customers.Add(key, std::move(record));
+                }
             }
-            letEventsRun();
-            const ProviderRows rows =
-                m_provider.open(ConsumerInfo, QStringLiteral("SELECT * FROM Consumer_Info WHERE Consumer_ID=") + numberKey(customer));
-            if (!rows.rows.isEmpty()) {
-                std::unique_ptr<TConsumerInfo> record = CustomerFromRow(rows, 0);
-                const QString key = TrimText(record->customerNumber);
-                m_registries.customers.Add(key, std::move(record));
-            }
+        } catch (const ProviderError& error) {
+            WriteLog(QStringLiteral("FlushConsumerInfoList:") + error.message());
         }
-    } catch (const ProviderError& error) {
-        WriteLog(QStringLiteral("FlushConsumerInfoList:") + error.message());
-    }
+    });
 }
 
 void TDM::FlushCommandTypeList()
 {
-    CommandCatalogue = CommandCatalogueLists();
-    try {
-        Operation operation(*this);
-        const ProviderRows commands = m_provider.open(CommandTypes, QStringLiteral("SELECT * FROM OrderCheck_Info ORDER BY OrderCheck_OrderID"));
-        for (qsizetype row = 0; row < commands.rows.size(); ++row) {
-            letEventsRun();
-            const QString code = TrimText(commands.value(row, u"OrderCheck_OrderID").toString());
-            if (!CommandCatalogue.CommandGroupByCode.contains(code)) {
-                CommandCatalogue.CommandGroupByCode.insert(code, commands.value(row, u"OrderCheck_Type").toString());
+    Exclusive(m_operationRunning, QStringLiteral("获取终端指令类型列表:"), [&] {
+        CommandCatalogue = CommandCatalogueLists();
+        try {
+            Operation operation(*this);
+            const ProviderRows commands = m_provider.open(CommandTypes, QStringLiteral("SELECT * FROM OrderCheck_Info ORDER BY OrderCheck_OrderID"));
+            for (qsizetype row = 0; row < commands.rows.size(); ++row) {
+                m_wait.pump();
+                const QString code = TrimText(commands.value(row, u"OrderCheck_OrderID").toString());
+                if (!CommandCatalogue.CommandGroupByCode.contains(code)) {
+                    CommandCatalogue.CommandGroupByCode.insert(code, commands.value(row, u"OrderCheck_Type").toString());
+                }
             }
-        }
-        const ProviderRows rights = m_provider.open(CommandTypes, QStringLiteral("SELECT * FROM UserPurview WHERE User_Name=") + Quoted(LoginUser));
-        for (qsizetype row = 0; row < rights.rows.size(); ++row) {
-            letEventsRun();
-            const QString model = TrimText(rights.value(row, u"MobileType").toString());
-            CommandCatalogue.RightsByModel.insert(model, TrimText(rights.value(row, u"Purview").toString()));
-            const ProviderRows modelCommands = m_provider.open(
-                ModelCommands,
-                QStringLiteral("SELECT * FROM OrderCheck_Info WHERE OrderCheck_MobileType=%1 ORDER BY OrderCheck_ID").arg(numberKey(model)));
-            QStringList codes;
-            QStringList names;
-            for (qsizetype command = 0; command < modelCommands.rows.size(); ++command) {
-                codes << TrimText(modelCommands.value(command, u"OrderCheck_OrderID").toString());
-                names << TrimText(modelCommands.value(command, u"OrderCheck_Str").toString());
+            const ProviderRows rights = m_provider.open(CommandTypes, QStringLiteral("SELECT * FROM UserPurview WHERE User_Name=") + Quoted(LoginUser));
+            for (qsizetype row = 0; row < rights.rows.size(); ++row) {
+                m_wait.pump();
+                const QString model = TrimText(rights.value(row, u"MobileType").toString());
+                CommandCatalogue.RightsByModel.insert(model, TrimText(rights.value(row, u"Purview").toString()));
+                const ProviderRows modelCommands = m_provider.open(
+                    ModelCommands,
+                    QStringLiteral("SELECT * FROM OrderCheck_Info WHERE OrderCheck_MobileType=%1 ORDER BY OrderCheck_ID").arg(numberKey(model)));
+                QStringList codes;
+                QStringList names;
+                for (qsizetype command = 0; command < modelCommands.rows.size(); ++command) {
+                    codes << TrimText(modelCommands.value(command, u"OrderCheck_OrderID").toString());
+                    names << TrimText(modelCommands.value(command, u"OrderCheck_Str").toString());
+                }
+                CommandCatalogue.CodesByModel.insert(model, codes.join(u','));
+                CommandCatalogue.NamesByModel.insert(model, names.join(u','));
             }
-            CommandCatalogue.CodesByModel.insert(model, codes.join(u','));
-            CommandCatalogue.NamesByModel.insert(model, names.join(u','));
+        } catch (const ProviderError& error) {
+            WriteLog(QStringLiteral("获取终端指令类型列表:") + error.message());
         }
-    } catch (const ProviderError& error) {
-        WriteLog(QStringLiteral("获取终端指令类型列表:") + error.message());
-    }
+    });
 }
 
 bool TDM::GetProxyParam(const QString& name)
 {
-    static const ProxySettings Ditu = {&SysConfig::ditu_proxy_ip, &SysConfig::ditu_proxy_port, &SysConfig::ditu_proxy_userid,
-                                       &SysConfig::ditu_proxy_userpw, &SysConfig::ditu_proxy_linkparam,
-                                       &SysConfig::ditu_proxy_authtype};
-    static const ProxySettings Address = {&SysConfig::AD_proxy_ip, &SysConfig::AD_proxy_port, &SysConfig::AD_proxy_userid,
-                                          &SysConfig::AD_proxy_userpw, &SysConfig::AD_proxy_linkparam,
-                                          &SysConfig::AD_proxy_authtype};
-    const QString which = TrimText(name);
-    const ProxySettings* settings = which == u"ditu" ? &Ditu : which == u"AD" ? &Address : nullptr;
-    if (settings == nullptr) {
-        return true;
-    }
-    try {
-        Operation operation(*this);
-        const ProviderRows rows = m_provider.open(Other, systemConfigSql(u"sys_proxy"_qs, which));
-        if (rows.rows.isEmpty()) {
+    return Exclusive(m_operationRunning, QStringLiteral("GetProxyParam:"), false, [&] {
+        static const ProxySettings Ditu = {&SysConfig::ditu_proxy_ip, &SysConfig::ditu_proxy_port, &SysConfig::ditu_proxy_userid,
+                                           &SysConfig::ditu_proxy_userpw, &SysConfig::ditu_proxy_linkparam,
+                                           &SysConfig::ditu_proxy_authtype};
+        static const ProxySettings Address = {&SysConfig::AD_proxy_ip, &SysConfig::AD_proxy_port, &SysConfig::AD_proxy_userid,
+                                              &SysConfig::AD_proxy_userpw, &SysConfig::AD_proxy_linkparam,
+                                              &SysConfig::AD_proxy_authtype};
+        const QString which = TrimText(name);
+        const ProxySettings* settings = which == u"ditu" ? &Ditu : which == u"AD" ? &Address : nullptr;
+        if (settings == nullptr) {
             return true;
         }
-        const std::pair<QString SysConfig::*, const char16_t*> columns[] = {
-            {settings->ip, u"proxy_ip"},           {settings->port, u"proxy_port"},
-            {settings->userId, u"proxy_userid"},   {settings->password, u"proxy_userpw"},
-            {settings->linkParameter, u"proxy_linkparam"}, {settings->authType, u"proxy_authtype"}};
-        for (const auto& [field, column] : columns) {
-            m_config.*field = TrimText(rows.value(0, column).toString());
+        try {
+            Operation operation(*this);
+            const ProviderRows rows = m_provider.open(Other, systemConfigSql(u"sys_proxy"_qs, which));
+            if (rows.rows.isEmpty()) {
+                return true;
+            }
+            const std::pair<QString SysConfig::*, const char16_t*> columns[] = {
+                {settings->ip, u"proxy_ip"},           {settings->port, u"proxy_port"},
+                {settings->userId, u"proxy_userid"},   {settings->password, u"proxy_userpw"},
+                {settings->linkParameter, u"proxy_linkparam"}, {settings->authType, u"proxy_authtype"}};
+            for (const auto& [field, column] : columns) {
+                m_config.*field = TrimText(rows.value(0, column).toString());
+            }
+            return true;
+        } catch (const ProviderError&) {
+            WriteLog(QStringLiteral("自动获取网络代理参数出错！"));
+            return false;
         }
-        return true;
-    } catch (const ProviderError&) {
-        WriteLog(QStringLiteral("自动获取网络代理参数出错！"));
-        return false;
-    }
+    });
 }
 
 bool TDM::GetTerminalSetPassword(QString& password)
 {
-    password.clear();
-    try {
-        Operation operation(*this);
-        const ProviderRows rows = m_provider.open(Other, systemConfigSql(u"dmjg_limite_pw"_qs, u"pw"_qs));
-        if (rows.rows.isEmpty()) {
+    return Exclusive(m_operationRunning, QStringLiteral("GetTerminalSetPassword:"), false, [&] {
+        password.clear();
+        try {
+            Operation operation(*this);
+            const ProviderRows rows = m_provider.open(Other, systemConfigSql(u"dmjg_limite_pw"_qs, u"pw"_qs));
+            if (rows.rows.isEmpty()) {
+                return false;
+            }
+            password = TrimText(rows.value(0, u"sys_value").toString());
+            return true;
+        } catch (const ProviderError&) {
+            WriteLog(QStringLiteral("获取终端设置权限参数出错！"));
             return false;
         }
-        password = TrimText(rows.value(0, u"sys_value").toString());
-        return true;
-    } catch (const ProviderError&) {
-        WriteLog(QStringLiteral("获取终端设置权限参数出错！"));
-        return false;
-    }
+    });
 }
 
 bool TDM::GetNewVersion()
 {
-    const IniDocument file = IniFile(ConfigPath).read();
-    // The three values go between the statement's own quotes; quotes inside them are doubled.
-    auto version = [&](QStringView key) { return file.readString(u"SYS_Version", key, QString()).replace(u'\'', u"''"_qs); };
-    try {
-        Operation operation(*this);
-        const ProviderRows rows = m_provider.open(
-            UpdateInfo, QStringLiteral("SELECT * FROM T_system_version_control WHERE Ver1='%1' AND Ver2='%2' and Ver3='%3' ")
-                            .arg(version(u"V1"), version(u"V2"), version(u"V3")));
-        return rows.rows.isEmpty();
-    } catch (const ProviderError& error) {
-        WriteLog(QStringLiteral("GetNewVersion:") + error.message());
-        return false;
-    }
+    return Exclusive(m_operationRunning, QStringLiteral("GetNewVersion:"), false, [&] {
+        const IniDocument file = IniFile(ConfigPath).read();
+        // The three values go between the statement's own quotes; quotes inside them are doubled.
+        auto version = [&](QStringView key) { return file.readString(u"SYS_Version", key, QString()).replace(u'\'', u"''"_qs); };
+        try {
+            Operation operation(*this);
+            const ProviderRows rows = m_provider.open(
+                UpdateInfo, QStringLiteral("SELECT * FROM T_system_version_control WHERE Ver1='%1' AND Ver2='%2' and Ver3='%3' ")
+                                .arg(version(u"V1"), version(u"V2"), version(u"V3")));
+            return rows.rows.isEmpty();
+        } catch (const ProviderError& error) {
+            WriteLog(QStringLiteral("GetNewVersion:") + error.message());
+            return false;
+        }
+    });
 }
 
 TDM::PasswordChange TDM::ModifyPassword(const QString& currentPassword, const QString& newPassword)
 {
-    try {
-        Operation operation(*this);
-        // The server compares: stored passwords are never read back.
-        if (m_provider.open(Logon, logonSql(LoginUser, TrimText(currentPassword))).rows.isEmpty()) {
-            return PasswordChange::WrongPassword;
+    return Exclusive(m_operationRunning, QStringLiteral("修改密码:"), PasswordChange::Failed, [&] {
+        try {
+            Operation operation(*this);
+            // The server compares: stored passwords are never read back.
+            if (m_provider.open(Logon, logonSql(LoginUser, TrimText(currentPassword))).rows.isEmpty()) {
+                return PasswordChange::WrongPassword;
+            }
+            const QString password = TrimText(newPassword);
+            m_provider.execute(ModifyPwd, QStringLiteral("UPDATE UserInfo SET User_Pwd=%1 WHERE User_Name=%2").arg(Quoted(password), Quoted(LoginUser)));
+            LoginPassword = password;
+            m_provider.RenewSessionWith(Logon, logonSql(LoginUser, password));
+            return PasswordChange::Changed;
+        } catch (const ProviderError& error) {
+            WriteLog(QStringLiteral("修改密码:") + error.message());
+            return PasswordChange::Failed;
         }
-        const QString password = TrimText(newPassword);
-        m_provider.execute(ModifyPwd, QStringLiteral("UPDATE UserInfo SET User_Pwd=%1 WHERE User_Name=%2").arg(Quoted(password), Quoted(LoginUser)));
-        LoginPassword = password;
-        return PasswordChange::Changed;
-    } catch (const ProviderError& error) {
-        WriteLog(QStringLiteral("修改密码:") + error.message());
-        return PasswordChange::Failed;
-    }
+    });
 }

@@ -8,6 +8,7 @@
 #include <functional>
 
 class Clock;
+class PumpWait;
 class Registries;
 struct SysConfig;
 
@@ -23,9 +24,11 @@ struct CommandCatalogueLists {
 // The data module: every operation the client runs against the application server, each on a
 // connection of its own that is closed again whatever happens. Operations never throw: a
 // failure is written to the run log with the operation's prefix and reported by the result.
+// Operations never nest: one called while another runs is refused and logged. Between rows
+// they let events run through the given wait.
 class TDM {
 public:
-    TDM(ProviderClient& provider, SysConfig& config, Registries& registries, const Clock& clock);
+    TDM(ProviderClient& provider, PumpWait& wait, SysConfig& config, Registries& registries, const Clock& clock);
 
     // Sign-in values, kept for the run.
     QString LoginUser;
@@ -68,7 +71,9 @@ private:
     class Operation;
 
     ProviderClient& m_provider;
+    PumpWait& m_wait;
     SysConfig& m_config;
     Registries& m_registries;
     const Clock& m_clock;
+    bool m_operationRunning = false;
 };

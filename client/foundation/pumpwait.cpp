@@ -1,11 +1,31 @@
 #include "pumpwait.h"
 
-#include <QEventLoop>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTimer>
 
-void PumpWait(int milliseconds)
+namespace {
+
+// A condition that no event announces is still seen this often.
+constexpr int PollMs = 20;
+
+} // namespace
+
+bool EventLoopWait::waitUntil(const std::function<bool()>& condition, int timeoutMs)
 {
-    QEventLoop loop;
-    QTimer::singleShot(qMax(milliseconds, 0), &loop, &QEventLoop::quit);
-    loop.exec();
+    const QDeadlineTimer deadline(qMax(timeoutMs, 0));
+    QTimer poll;
+    poll.start(PollMs);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return condition();
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+void EventLoopWait::pump()
+{
+    QCoreApplication::processEvents();
 }

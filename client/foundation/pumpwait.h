@@ -1,4 +1,27 @@
 #pragma once
 
-// Waits the given time while the window keeps processing its events.
-void PumpWait(int milliseconds);
+#include <functional>
+
+// Waits that keep the program alive: timers, repaints and link events run while the caller
+// waits.
+class PumpWait {
+public:
+    virtual ~PumpWait() = default;
+
+    // Lets events run until the condition holds or timeoutMs has passed; whether it holds.
+    virtual bool waitUntil(const std::function<bool()>& condition, int timeoutMs) = 0;
+    // Lets the events that are pending run, then returns.
+    virtual void pump() = 0;
+
+    void wait(int milliseconds)
+    {
+        waitUntil([] { return false; }, milliseconds);
+    }
+};
+
+// The program's own event loop does the waiting.
+class EventLoopWait final : public PumpWait {
+public:
+    bool waitUntil(const std::function<bool()>& condition, int timeoutMs) override;
+    void pump() override;
+};

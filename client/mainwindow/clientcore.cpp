@@ -9,7 +9,7 @@ ClientCore::ClientCore(SysConfig& config_, QString programDirectory_, const Cloc
     , programDirectory(std::move(programDirectory_))
     , clock(clock_)
     , prompter(prompter_)
-    , dm(provider, config, registries, clock)
+    , dm(http, serverWait, config, registries, clock)
     , link(clock)
     , positions(registries, liveTable, config, flags, clock, map)
     , business(registries, liveTable, messages, alarms, config, flags, clock, link, prompter)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "busycursorprovider.h"
 #include "businessmessages.h"
+#include "heldinputwait.h"
 #include "httpproviderclient.h"
 #include "linksupervisor.h"
 #include "livemonitor.h"
@@ -38,8 +38,10 @@ public:
     Prompter& prompter;
 
     Registries registries;
-    HttpProviderClient http;
-    BusyCursorProvider provider{http};
+    EventLoopWait eventLoop;
+    // Server calls wait without letting user input in.
+    HeldInputWait serverWait{eventLoop};
+    HttpProviderClient http{serverWait};
     TDM dm;
     MonitorFlags flags;
     // Set by the start-up sequence: from then on closing saves the settings.

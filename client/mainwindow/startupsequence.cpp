@@ -79,7 +79,7 @@ void StartUpSequence::steps()
     log(u"写入车辆列表表格结束!");
 
     log(u"等待刷新开始!");
-    PumpWait(SettleMs);
+    m_core.eventLoop.wait(SettleMs);
     log(u"等待刷新结束!");
 
     log(u"连接服务器开始!");

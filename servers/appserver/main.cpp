@@ -43,7 +43,11 @@ int serve(const QCommandLineParser& options, Storage& storage, const Clock& cloc
     HttpServer::Limits limits;
     limits.maxConnections = qMax(1, options.value(QStringLiteral("max-connections")).toInt());
     limits.requestTimeoutMs = qMax(100, options.value(QStringLiteral("request-timeout")).toInt());
-    SessionStore sessions(storage, clock);
+    const qint64 sessionIdle = options.value(QStringLiteral("session-idle")).toLongLong();
+    if (sessionIdle < 1) {
+        return fail(QStringLiteral("--session-idle wants a number of seconds"));
+    }
+    SessionStore sessions(storage, clock, sessionIdle);
     StatementCatalogue catalogue(storage, sessions);
     AppService service(catalogue, sessions, clock);
     HttpServer server([&](const HttpRequest& request) { return service.handle(request); }, limits);
@@ -75,6 +79,8 @@ int main(int argc, char* argv[])
          QStringLiteral("64")},
         {QStringLiteral("request-timeout"), QStringLiteral("milliseconds a request may take to arrive"),
          QStringLiteral("ms"), QStringLiteral("10000")},
+        {QStringLiteral("session-idle"), QStringLiteral("seconds an unused session lives"), QStringLiteral("s"),
+         QString::number(SessionStore::DefaultIdleLimitSeconds)},
         {QStringLiteral("customers"), QStringLiteral("seed: customers"), QStringLiteral("n"), QStringLiteral("20")},
         {QStringLiteral("vehicles"), QStringLiteral("seed: vehicles"), QStringLiteral("n"), QStringLiteral("200")},
         {QStringLiteral("track-days"), QStringLiteral("seed: days of stored track"), QStringLiteral("n"), QStringLiteral("3")},

@@ -17,6 +17,7 @@ struct WorkTable {
 
 // A signed-in user as the statements see it.
 struct ClientSession {
+    QString tokenHash;
     QString userName;
     UserScope scope;
     QHash<QString, WorkTable> workTables;

@@ -9,6 +9,11 @@ namespace {
 // Last use is written back at most this often, so that reads stay reads.
 constexpr qint64 TouchSeconds = 60;
 
+qint64 touchSeconds(qint64 idleLimitSeconds)
+{
+    return qMin(TouchSeconds, idleLimitSeconds / 2);
+}
+
 } // namespace
 
 UserScope LoadUserScope(Storage& storage, const QString& userName)
@@ -22,9 +27,10 @@ UserScope LoadUserScope(Storage& storage, const QString& userName)
     return UserScope(rows.rows[0][0].toString(), rows.rows[0][1].toString());
 }
 
-SessionStore::SessionStore(Storage& storage, const Clock& clock)
+SessionStore::SessionStore(Storage& storage, const Clock& clock, qint64 idleLimitSeconds)
     : m_storage(storage)
     , m_clock(clock)
+    , m_idleLimitSeconds(idleLimitSeconds)
 {
 }
 
@@ -37,11 +43,20 @@ QString SessionStore::open(const QString& userName)
     m_storage.execute(QStringLiteral("INSERT INTO AppSession (TokenHash, User_Name, Created, LastUsed) VALUES (?, ?, ?, ?)"),
                       {hash, userName, nowText, nowText});
     auto session = std::make_shared<ClientSession>();
+    session->tokenHash = hash;
     session->userName = userName;
     session->scope = LoadUserScope(m_storage, userName);
     session->lastUsed = now;
     m_byTokenHash.insert(hash, session);
     return token;
+}
+
+void SessionStore::endOtherSessions(const ClientSession& kept)
+{
+    m_storage.execute(QStringLiteral("DELETE FROM AppSession WHERE User_Name=? AND TokenHash<>?"), {kept.userName, kept.tokenHash});
+    m_byTokenHash.removeIf([&](const auto& entry) {
+        return entry.value()->userName == kept.userName && entry.key() != kept.tokenHash;
+    });
 }
 
 ClientSession* SessionStore::find(const QString& token)
@@ -60,20 +75,26 @@ ClientSession* SessionStore::find(const QString& token)
             return nullptr;
         }
         session = std::make_shared<ClientSession>();
+        session->tokenHash = hash;
         session->userName = rows.rows[0][0].toString();
         session->scope = LoadUserScope(m_storage, session->userName);
         session->lastUsed = DateTimeText::parseDateTime(rows.rows[0][1].toString());
         m_byTokenHash.insert(hash, session);
     }
-    if (!session->lastUsed.isValid() || session->lastUsed.secsTo(now) > IdleLimitSeconds) {
+    if (!session->lastUsed.isValid() || session->lastUsed.secsTo(now) > m_idleLimitSeconds) {
         m_byTokenHash.remove(hash);
         m_storage.execute(QStringLiteral("DELETE FROM AppSession WHERE TokenHash=?"), {hash});
         return nullptr;
     }
-    if (session->lastUsed.secsTo(now) >= TouchSeconds) {
+    if (session->lastUsed.secsTo(now) >= touchSeconds(m_idleLimitSeconds)) {
         session->lastUsed = now;
-        m_storage.execute(QStringLiteral("UPDATE AppSession SET LastUsed=? WHERE TokenHash=?"),
-                          {DateTimeText::formatDateTime(now), hash});
+        // Another server on the same database may have ended the session meanwhile.
+        if (m_storage.execute(QStringLiteral("UPDATE AppSession SET LastUsed=? WHERE TokenHash=?"),
+                              {DateTimeText::formatDateTime(now), hash})
+            == 0) {
+            m_byTokenHash.remove(hash);
+            return nullptr;
+        }
     }
     return session.get();
 }

@@ -13,18 +13,21 @@ class Clock;
 // lives only in this process.
 class SessionStore {
 public:
-    static constexpr qint64 IdleLimitSeconds = 24 * 3600;
+    static constexpr qint64 DefaultIdleLimitSeconds = 24 * 3600;
 
-    SessionStore(Storage& storage, const Clock& clock);
+    SessionStore(Storage& storage, const Clock& clock, qint64 idleLimitSeconds = DefaultIdleLimitSeconds);
 
     // A new token for the user.
     QString open(const QString& userName);
     // The session of a token, none when unknown or expired.
     ClientSession* find(const QString& token);
+    // After a password change only the session that changed it stays signed in.
+    void endOtherSessions(const ClientSession& kept);
 
 private:
     Storage& m_storage;
     const Clock& m_clock;
+    qint64 m_idleLimitSeconds;
     QHash<QString, std::shared_ptr<ClientSession>> m_byTokenHash;
 };
 

@@ -325,8 +325,10 @@ StatementResult StatementCatalogue::changePassword(const QStringList& values, Cl
     if (values[1] != session->userName) {
         return affected(0);
     }
-    return affected(m_storage.execute(QStringLiteral("UPDATE UserInfo SET User_Pwd=? WHERE User_Name=?"),
-                                      {Passwords::hash(values[0]), values[1]}));
+    const qint64 changed = m_storage.execute(QStringLiteral("UPDATE UserInfo SET User_Pwd=? WHERE User_Name=?"),
+                                             {Passwords::hash(values[0]), values[1]});
+    m_sessions.endOtherSessions(*session);
+    return affected(changed);
 }
 
 WorkTable& StatementCatalogue::workTable(const QString& name, WorkTable::Kind kind, ClientSession& session)

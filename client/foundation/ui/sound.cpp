@@ -18,6 +18,8 @@ QSoundEffect* player()
     return effect.data();
 }
 
+bool soundOn = false;
+
 } // namespace
 
 void PlaySoundLoop(const QString& file)
@@ -27,7 +29,8 @@ void PlaySoundLoop(const QString& file)
         return;
     }
     effect->stop();
-    if (!QFileInfo(file).isFile()) {
+    soundOn = QFileInfo(file).isFile();
+    if (!soundOn) {
         return;
     }
     effect->setSource(QUrl::fromLocalFile(file));
@@ -37,7 +40,13 @@ void PlaySoundLoop(const QString& file)
 
 void StopSound()
 {
+    soundOn = false;
     if (QSoundEffect* effect = player()) {
         effect->stop();
     }
+}
+
+bool SoundOn()
+{
+    return soundOn;
 }

@@ -6,3 +6,5 @@
 // stays silent.
 void PlaySoundLoop(const QString& file);
 void StopSound();
+// Whether a loop was started on an existing file and not stopped since.
+bool SoundOn();

@@ -1,4 +1,5 @@
 #include "httpproviderclient.h"
+#include "pumpwait.h"
 #include "seededappserver.h"
 #include "testtcpserver.h"
 
@@ -16,7 +17,8 @@ protected:
     void SetUp() override { ASSERT_NE(fleet, nullptr); }
 
     static SeededAppServer* fleet;
-    HttpProviderClient client{3000};
+    EventLoopWait wait;
+    HttpProviderClient client{wait, 3000};
 };
 
 SeededAppServer* HttpProviderClientTest::fleet = nullptr;

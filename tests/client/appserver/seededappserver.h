@@ -8,7 +8,8 @@
 #include <memory>
 
 // A demo fleet seeded into a fresh SQLite file (every user's password "pw") and an appserver
-// serving it; prepare runs on the database URL between seeding and serving.
+// serving it with the given options; prepare runs on the database URL between seeding and
+// serving.
 struct SeededAppServer {
     QTemporaryDir directory;
     QString url;
@@ -16,6 +17,7 @@ struct SeededAppServer {
 
     // Null when seeding or starting failed.
     static std::unique_ptr<SeededAppServer> start(int customers, int vehicles,
-                                                  const std::function<void(const QString& url)>& prepare = {});
+                                                  const std::function<void(const QString& url)>& prepare = {},
+                                                  const QStringList& options = {});
     quint16 port() const { return server->port(); }
 };

@@ -1,15 +1,18 @@
+#include "heldinputwait.h"
 #include "httpproviderclient.h"
 #include "inifile.h"
 #include "logindialog.h"
 #include "manualclock.h"
 #include "passwordchangedialog.h"
 #include "passwords.h"
+#include "pumpwait.h"
 #include "registries.h"
 #include "reminderflags.h"
 #include "runlog.h"
 #include "scriptedprompter.h"
 #include "seededappserver.h"
 #include "signinflow.h"
+#include "slowrelay.h"
 #include "storage.h"
 #include "sysconfig.h"
 #include "tdm.h"
@@ -20,6 +23,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -74,8 +84,9 @@ protected:
     RunLog log{clock, prompter};
     SysConfig config;
     Registries registries;
-    HttpProviderClient provider{3000};
-    TDM dm{provider, config, registries, clock};
+    EventLoopWait wait;
+    HttpProviderClient provider{wait, 3000};
+    TDM dm{provider, wait, config, registries, clock};
 };
 
 SeededAppServer* TdmTest::fleet = nullptr;
@@ -206,6 +217,7 @@ public:
     void DisconnectServer() override { m_inner.DisconnectServer(); }
     bool Connected() const override { return m_inner.Connected(); }
     qint64 execute(const QString& provider, const QString& sql) override { return m_inner.execute(provider, sql); }
+    void RenewSessionWith(const QString& provider, const QString& sql) override { m_inner.RenewSessionWith(provider, sql); }
     ProviderRows open(const QString& provider, const QString& sql) override
     {
         ProviderRows rows = m_inner.open(provider, sql);
@@ -236,7 +248,7 @@ TEST_F(TdmTest, ServerWithoutTheOptionalColumnsLoadsWithDefaults)
                                u"DB44_VehicleGroupName"_qs, u"DB44_VehicleGroupCYZGZ"_qs, u"DB44_EnterpriseCode"_qs,
                                u"DB44_VehicleRegistrationColor"_qs};
     ColumnDroppingProvider older(provider, optional);
-    TDM olderDm(older, config, registries, clock);
+    TDM olderDm(older, wait, config, registries, clock);
     ASSERT_EQ(olderDm.CheckLogin(u"admin"_qs, u"pw"_qs), 1);
     olderDm.VehicleTotal = olderDm.GetDataCount();
     olderDm.FlushCarInfoList();
@@ -254,7 +266,7 @@ TEST_F(TdmTest, ServerWithoutLinkAddressStopsAtTheFirstRow)
 {
     load(u"admin"_qs);
     ColumnDroppingProvider older(provider, {u"LinkAddress"_qs});
-    TDM olderDm(older, config, registries, clock);
+    TDM olderDm(older, wait, config, registries, clock);
     ASSERT_EQ(olderDm.CheckLogin(u"admin"_qs, u"pw"_qs), 1);
     olderDm.VehicleTotal = olderDm.GetDataCount();
     olderDm.FlushCarInfoList();
@@ -402,6 +414,116 @@ TEST_F(SignInFlowTest, DialogOffersTheRememberedNamesAndSignsInOnItsButton)
     dialog.loginButton()->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(dialog.handedOver());
+}
+
+// The data module as the program runs it: input held while it waits on a server that answers
+// each request only after a while.
+class SlowServerTest : public TdmTest {
+protected:
+    void SetUp() override
+    {
+        TdmTest::SetUp();
+        config.DBServerPort = relay.port();
+        slowDm.ConfigPath = program.filePath(u"sysconfig.ini"_qs);
+        IniFile file(slowDm.ConfigPath);
+        for (const auto& [key, value] : {std::pair{u"V1"_qs, u"6"_qs}, std::pair{u"V2"_qs, u"8"_qs}, std::pair{u"V3"_qs, u"6"_qs}}) {
+            ASSERT_TRUE(file.writeString(u"SYS_Version"_qs, key, value));
+        }
+    }
+
+    SlowRelay relay{fleet->port(), 300};
+    HeldInputWait heldWait{wait};
+    HttpProviderClient slowProvider{heldWait, 10000};
+    TDM slowDm{slowProvider, heldWait, config, registries, clock};
+    QTemporaryDir program;
+    UpdaterHandOver handOver{program.path(), prompter, [](const QString&) { return true; }};
+};
+
+TEST_F(SlowServerTest, SecondSignInWhileTheServerAnswersRunsNothing)
+{
+    SignInFlow flow{slowDm, prompter, handOver, slowDm.ConfigPath};
+    LoginDialog dialog(flow, u"admin"_qs);
+    dialog.show();
+    dialog.passwordBox()->setText(u"pw"_qs);
+    int presses = 0;
+    QTimer impatient;
+    QObject::connect(&impatient, &QTimer::timeout, [&] {
+        ++presses;
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(dialog.passwordBox(), &enter);
+        const QPointF centre = dialog.loginButton()->rect().center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, centre, dialog.loginButton()->mapToGlobal(centre), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(dialog.loginButton(), &click);
+        }
+    });
+    impatient.start(100);
+    dialog.loginButton()->click();
+    impatient.stop();
+
+    EXPECT_GE(presses, 3);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(relay.sentCount("User_Pwd="), 1);
+    EXPECT_EQ(relay.sentCount("T_system_version_control"), 1);
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+}
+
+TEST_F(SlowServerTest, OperationCalledDuringAnotherIsRefusedBeforeTheServer)
+{
+    ASSERT_EQ(slowDm.CheckLogin(u"admin"_qs, u"pw"_qs), 1);
+    slowDm.VehicleTotal = slowDm.GetDataCount();
+    int nested = -1;
+    QTimer::singleShot(50, [&] { nested = slowDm.GetDataCount(); });
+    slowDm.FlushCarInfoList();
+
+    EXPECT_EQ(nested, 0);
+    EXPECT_EQ(registries.vehicles.size(), 6);
+    EXPECT_EQ(relay.sentCount("SELECT * FROM UserInfo WHERE User_Name="), 1);
+    EXPECT_EQ(logged(), QStringList{u"GetDataCount:正在执行另一项服务器操作，本次操作未执行"_qs});
+}
+
+// A server that ends idle sessions after a second.
+class ExpiringSessionTest : public TdmTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        expiring = SeededAppServer::start(3, 6, {}, {u"--session-idle"_qs, u"1"_qs}).release();
+    }
+    static void TearDownTestSuite() { delete expiring; }
+
+    void SetUp() override
+    {
+        ASSERT_NE(expiring, nullptr);
+        config.DBServerPort = expiring->port();
+        log.makeCurrent();
+    }
+
+    static void letTheSessionExpire() { std::this_thread::sleep_for(std::chrono::milliseconds(2500)); }
+
+    static SeededAppServer* expiring;
+};
+
+SeededAppServer* ExpiringSessionTest::expiring = nullptr;
+
+TEST_F(ExpiringSessionTest, EndedSessionSignsInAgainOnceAndRepeatsTheStatement)
+{
+    ASSERT_EQ(dm.CheckLogin(u"admin"_qs, u"pw"_qs), 1);
+    letTheSessionExpire();
+    EXPECT_EQ(dm.GetDataCount(), 6);
+    EXPECT_TRUE(logged().isEmpty()) << logged().join(u'\n').toStdString();
+
+    // Another seat changes the password, which ends this seat's session; signing in again with
+    // the old password cannot help.
+    EventLoopWait otherWait;
+    HttpProviderClient otherProvider{otherWait, 3000};
+    TDM other{otherProvider, otherWait, config, registries, clock};
+    ASSERT_EQ(other.CheckLogin(u"admin"_qs, u"pw"_qs), 1);
+    ASSERT_EQ(other.ModifyPassword(u"pw"_qs, u"changed"_qs), TDM::PasswordChange::Changed);
+    EXPECT_EQ(dm.GetDataCount(), 0);
+    ASSERT_EQ(logged().size(), 1);
+    EXPECT_TRUE(logged()[0].startsWith(u"GetDataCount:"_qs)) << logged()[0].toStdString();
+    EXPECT_EQ(other.GetDataCount(), 6);
 }
 
 TEST(ReminderFlags, DueAroundTheirEdges)

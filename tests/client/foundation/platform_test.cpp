@@ -1,4 +1,5 @@
 #include "clearmemory.h"
+#include "heldinputwait.h"
 #include "pumpwait.h"
 #include "skins.h"
 #include "sound.h"
@@ -7,6 +8,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -22,29 +26,76 @@ TEST(ClearMemory, LetsPendingEventsRun)
     EXPECT_TRUE(ran);
 }
 
-TEST(PumpWait, WaitsWhileEventsRun)
+TEST(PumpWait, WaitsUntilTheConditionOrTheTimeWhileEventsRun)
 {
+    EventLoopWait wait;
     bool ran = false;
     QTimer::singleShot(10, [&] { ran = true; });
     QElapsedTimer elapsed;
     elapsed.start();
-    PumpWait(60);
-    EXPECT_TRUE(ran);
+    EXPECT_TRUE(wait.waitUntil([&] { return ran; }, 5000));
+    EXPECT_LT(elapsed.elapsed(), 1000);
+
+    elapsed.restart();
+    wait.wait(60);
     EXPECT_GE(elapsed.elapsed(), 55);
+    EXPECT_FALSE(wait.waitUntil([] { return false; }, 30));
+
+    bool pumped = false;
+    QTimer::singleShot(0, [&] { pumped = true; });
+    wait.pump();
+    EXPECT_TRUE(pumped);
 }
 
-TEST(Sound, MissingFileOrNoAudioStaysSilent)
+TEST(HeldInputWait, DropsUserInputWhileItWaitsAndOnlyThen)
+{
+    EventLoopWait loop;
+    HeldInputWait wait(loop);
+    QLineEdit box;
+    box.show();
+    QWidget window;
+    window.show();
+    auto type = [&](Qt::Key key, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(&box, &press);
+    };
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        type(Qt::Key_A, u"a"_qs);
+        QMouseEvent click(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&box, &click);
+    });
+    timer.start(5);
+    wait.waitUntil([&] { return ticks >= 5; }, 5000);
+    wait.pump();
+    timer.stop();
+    EXPECT_GE(ticks, 5);
+    EXPECT_EQ(box.text(), QString());
+    // The program closing its own windows is no user input.
+    EXPECT_TRUE(window.close());
+
+    type(Qt::Key_B, u"b"_qs);
+    EXPECT_EQ(box.text(), u"b"_qs);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST(Sound, LoopsAnExistingFileUntilStopped)
 {
     QTemporaryDir dir;
     const QString wave = dir.filePath(u"warn.wav"_qs);
     ASSERT_TRUE(QFile::copy(QStringLiteral(ORVA_WARN_WAV), wave));
 
     PlaySoundLoop(dir.filePath(u"missing.wav"_qs));
+    EXPECT_FALSE(SoundOn());
     PlaySoundLoop(wave);
-    PumpWait(20);
+    EXPECT_TRUE(SoundOn());
     StopSound();
+    EXPECT_FALSE(SoundOn());
     StopSound();
-    SUCCEED();
+    EXPECT_FALSE(SoundOn());
 }
 
 TEST(Skins, AreTheStyleSheetsOfTheSkinsFolder)

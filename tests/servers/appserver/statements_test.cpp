@@ -280,6 +280,9 @@ TEST_P(StatementTest, PasswordChangeReachesOnlyTheOwnUser)
                     {Passwords::hash(u"old"_qs)});
     const QByteArray token = signIn(u"changer"_qs, u"old"_qs);
     ASSERT_FALSE(token.isEmpty());
+    const QByteArray otherSeat = signIn(u"changer"_qs, u"old"_qs);
+    const QString ownRow = u"SELECT * FROM UserInfo WHERE User_Name='changer'"_qs;
+    ASSERT_EQ(run(u"DSP_logon"_qs, ownRow, otherSeat).status, 200);
     const auto change = [&](const QString& password, const QString& user) {
         return run(u"DSP_ModifyPwd"_qs, u"UPDATE UserInfo SET User_Pwd=%1 WHERE User_Name=%2"_qs.arg(quoted(password), quoted(user)),
                    token, u"execute"_qs);
@@ -289,6 +292,9 @@ TEST_P(StatementTest, PasswordChangeReachesOnlyTheOwnUser)
     EXPECT_EQ(change(u"new'one"_qs, u"changer"_qs).json()[u"rowsAffected"], 1);
     EXPECT_TRUE(signIn(u"changer"_qs, u"old"_qs).isEmpty());
     EXPECT_FALSE(signIn(u"changer"_qs, u"new'one"_qs).isEmpty());
+    // The change ends the user's other sessions and keeps the one that made it.
+    EXPECT_EQ(run(u"DSP_logon"_qs, ownRow, otherSeat).status, 401);
+    EXPECT_EQ(run(u"DSP_logon"_qs, ownRow, token).status, 200);
     const QString stored = storage.query(u"SELECT User_Pwd FROM UserInfo WHERE User_Name='changer'"_qs, {},
                                          {{u"User_Pwd"_qs, ColumnType::Text}})
                                .rows[0][0]

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,6 +61,9 @@ LoginDialog::LoginDialog(SignInFlow& flow, const QString& preUser, QWidget* pare
     layout->addLayout(fields);
     layout->addLayout(buttons);
     setFixedSize(sizeHint());
+    for (QWidget* control : findChildren<QWidget*>()) {
+        control->installEventFilter(this);
+    }
 
     // The first focus goes where typing starts: the password when a name is remembered.
     QTimer::singleShot(100, this, [this] {
@@ -67,6 +71,18 @@ LoginDialog::LoginDialog(SignInFlow& flow, const QString& preUser, QWidget* pare
         target->setFocus();
         target->selectAll();
     });
+}
+
+bool LoginDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            signIn();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void LoginDialog::signIn()

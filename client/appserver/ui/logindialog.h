@@ -26,6 +26,9 @@ public:
     QLineEdit* passwordBox() const { return m_password; }
     QPushButton* loginButton() const { return m_login; }
 
+    // Enter in any of the dialog's controls signs in, before the control can use the key.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void signIn();
 

@@ -526,6 +526,30 @@ TEST_F(ExpiringSessionTest, EndedSessionSignsInAgainOnceAndRepeatsTheStatement)
     EXPECT_EQ(other.GetDataCount(), 6);
 }
 
+TEST_F(SignInFlowTest, EnterInAnyBoxSignsInAtTheFirstPress)
+{
+    for (const bool inNameBox : {true, false}) {
+        LoginDialog dialog(flow, u"admin,agent"_qs);
+        dialog.show();
+        dialog.passwordBox()->setText(u"pw"_qs);
+        // Typed, so that the box completes the remembered name.
+        QLineEdit* name = dialog.userBox()->lineEdit();
+        name->clear();
+        dialog.activateWindow();
+        name->setFocus();
+        QApplication::processEvents();
+        for (const QChar letter : u"adm"_qs) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_A + (letter.unicode() - u'a'), Qt::NoModifier, letter);
+            QApplication::sendEvent(name, &key);
+        }
+        ASSERT_EQ(name->text(), u"admin"_qs);
+        QWidget* box = inNameBox ? static_cast<QWidget*>(name) : dialog.passwordBox();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << (inNameBox ? "name box" : "password box");
+    }
+}
+
 TEST(ReminderFlags, DueAroundTheirEdges)
 {
     const QDateTime now(QDate(2026, 12, 12), QTime(12, 0));

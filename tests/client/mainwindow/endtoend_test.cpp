@@ -9,12 +9,19 @@
 #include "runlog.h"
 #include "scriptedprompter.h"
 #include "serverprocess.h"
+#include "slowrelay.h"
+#include "sysconfig.h"
+#include "testtcpserver.h"
 #include "tmainform.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +93,63 @@ TEST(EndToEnd, SignInFollowAndWatch)
     prompter.answer(PromptAnswer::Yes);
     start.mainWindow().close();
     EXPECT_TRUE(core.flags.ListRefreshing);
+}
+
+// Clicks on the menu bar while the start-up waits on a slow application server open no menu;
+// the same click afterwards does.
+TEST(EndToEnd, MenusWaitForTheStartUpLoads)
+{
+    QTemporaryDir directory;
+    const QString url = u"sqlite:"_qs + directory.filePath(u"fleet.db"_qs);
+    ASSERT_TRUE(ServerProcess::seed(QStringLiteral(ORVA_APPSERVER), url, {3, 6, 0, u"pw"_qs}));
+    ServerProcess appserver(QStringLiteral(ORVA_APPSERVER), {u"--db"_qs, url, u"--listen"_qs, u"127.0.0.1:0"_qs});
+    ASSERT_NE(appserver.port(), 0);
+    SlowRelay relay(appserver.port(), 200);
+
+    SystemClock clock;
+    ScriptedPrompter prompter;
+    RunLog log(clock, prompter);
+    log.makeCurrent();
+    SysConfig config;
+    config.DBServerPort = relay.port();
+    config.GPSServerPort = TestTcpServer::closedPort();
+    ClientCore core(config, directory.path(), clock, prompter);
+    ASSERT_EQ(core.dm.CheckLogin(u"admin"_qs, u"pw"_qs), 1);
+    Tmainform window(core, log);
+    QMenuBar* bar = window.menuBar();
+    auto clickSystemMenu = [bar] {
+        const QPointF centre = bar->actionGeometry(bar->actions().first()).center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, centre, bar->mapToGlobal(centre), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(bar, &click);
+        }
+    };
+    int clicks = 0;
+    bool menuOpened = false;
+    QTimer impatient;
+    const auto loading = [&] {
+        const QString entries = log.entries().join(u'\n');
+        return entries.contains(u"获取车辆总数开始!"_qs) && !entries.contains(u"获取车辆附加数据结束!"_qs);
+    };
+    QObject::connect(&impatient, &QTimer::timeout, [&] {
+        if (loading()) {
+            ++clicks;
+            clickSystemMenu();
+            menuOpened = menuOpened || QApplication::activePopupWidget() != nullptr;
+        }
+    });
+    impatient.start(100);
+    window.show();
+    ASSERT_TRUE(PumpUntil([&] { return core.started && log.entries().last().endsWith(u"连接服务器成功!"_qs); }, 20000));
+    impatient.stop();
+    EXPECT_GE(clicks, 3);
+    EXPECT_FALSE(menuOpened);
+    EXPECT_EQ(core.registries.vehicles.size(), 6);
+
+    clickSystemMenu();
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    QApplication::activePopupWidget()->close();
 }
 
 } // namespace

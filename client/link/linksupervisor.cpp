@@ -10,13 +10,16 @@
 
 #include <QScopeGuard>
 
+const QString LinkSupervisor::LogOnRefusedText = QStringLiteral("登录GPS服务器被拒绝：");
+
 LinkSupervisor::LinkSupervisor(TtbGisIdTCPClient& client, Registries& registries, const LiveRows& liveRows,
-                               const Clock& clock, QObject* parent)
+                               const Clock& clock, std::function<LinkIdentity()> identity, QObject* parent)
     : QObject(parent)
     , m_client(client)
     , m_registries(registries)
     , m_liveRows(liveRows)
     , m_clock(clock)
+    , m_identity(std::move(identity))
 {
     // The read thread may report a broken link: only the state is recorded there.
     m_client.OnConnect = [this] { m_linkUp = true; };
@@ -24,9 +27,11 @@ LinkSupervisor::LinkSupervisor(TtbGisIdTCPClient& client, Registries& registries
         m_linkUp = false;
         m_loggedOn = false;
     };
-    m_client.events().OnRecvLogResult = [this](bool accepted, int, int, const QString&, int) {
+    m_client.events().OnRecvLogResult = [this](bool accepted, int, int, const QString& reason, int) {
         m_loggedOn = accepted;
+        emit logOnAnswered(accepted, reason);
         if (!accepted) {
+            WriteLog(LogOnRefusedText + reason);
             try {
                 RestartLink(false);
             } catch (...) {
@@ -74,6 +79,7 @@ void LinkSupervisor::RestartLink(bool reconnect)
         m_client.Port = Port;
         m_client.decoder().IsLocalClient = false;
         m_client.Connect(ConnectTimeoutMs);
+        const LinkIdentity identity = m_identity();
         m_client.LogName = identity.user;
         m_client.LogPwd = identity.password;
         m_client.SysV = identity.version;
@@ -129,7 +135,7 @@ void LinkSupervisor::disconnectCommand()
 void LinkSupervisor::sendHeartbeat()
 {
     try {
-        m_client.SendData(0, 5, QString::number(identity.userType), QStringLiteral("0"));
+        m_client.SendData(0, 5, QString::number(m_identity().userType), QStringLiteral("0"));
     } catch (const std::exception& error) {
         WriteLog(QStringLiteral("发送心跳包操作：") + QString::fromLocal8Bit(error.what()));
     }
@@ -140,12 +146,11 @@ void LinkSupervisor::heartbeatCommand()
     guarded(m_beating, [this] {
         sendHeartbeat();
         const TIdGisReadThread* reader = m_client.GisClientThread();
-        if (onStatus) {
-            if (reader != nullptr && reader->lastReadTime().isValid()) {
-                onStatus(DateTimeText::formatDateTime(reader->lastReadTime()), u"INB:"_qs + QString::number(reader->pendingCount()));
-            } else {
-                onStatus(QStringLiteral("获取失败"), QStringLiteral("INB:"));
-            }
+        if (reader != nullptr && reader->lastReadTime().isValid()) {
+            emit statusChanged(DateTimeText::formatDateTime(reader->lastReadTime()),
+                               u"INB:"_qs + QString::number(reader->pendingCount()));
+        } else {
+            emit statusChanged(QStringLiteral("获取失败"), QStringLiteral("INB:"));
         }
     });
 }

@@ -41,17 +41,17 @@ public:
     static constexpr int LinkCheckMs = 8000;
     // Longest wait for the server to accept a connection.
     static constexpr int ConnectTimeoutMs = 5000;
+    // Followed by the server's reason in the run log and the status bar.
+    static const QString LogOnRefusedText;
 
+    // identity is asked at every log-on, so that a changed password is the one sent.
     LinkSupervisor(TtbGisIdTCPClient& client, Registries& registries, const LiveRows& liveRows, const Clock& clock,
-                   QObject* parent = nullptr);
+                   std::function<LinkIdentity()> identity, QObject* parent = nullptr);
 
     QString Host;
     quint16 Port = 0;
-    LinkIdentity identity;
     // The check box that stops automatic reconnects.
     bool resetFlagChecked = false;
-    // The two status panes: the last read time (or "获取失败") and "INB:" with the chunks waiting.
-    std::function<void(const QString& lastRead, const QString& pending)> onStatus;
 
     bool linkUp() const { return m_linkUp; }
     bool loggedOn() const { return m_loggedOn; }
@@ -69,6 +69,12 @@ public:
     void start();
     void stop();
 
+signals:
+    // The two status panes: the last read time (or "获取失败") and "INB:" with the chunks waiting.
+    void statusChanged(const QString& lastRead, const QString& pending);
+    // The server's answer to a log-on, with its reason when it refused.
+    void logOnAnswered(bool accepted, const QString& reason);
+
 private:
     // Runs a command unless it is running already.
     void guarded(bool& running, const std::function<void()>& command);
@@ -78,6 +84,7 @@ private:
     Registries& m_registries;
     const LiveRows& m_liveRows;
     const Clock& m_clock;
+    std::function<LinkIdentity()> m_identity;
     // Written by the read thread too when the connection breaks.
     std::atomic<bool> m_linkUp{false};
     std::atomic<bool> m_loggedOn{false};

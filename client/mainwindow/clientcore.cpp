@@ -14,7 +14,8 @@ ClientCore::ClientCore(SysConfig& config_, QString programDirectory_, const Cloc
     , positions(registries, liveTable, config, flags, clock, map)
     , business(registries, liveTable, messages, alarms, config, flags, clock, link, prompter)
     , monitor(registries, liveTable, link, map)
-    , supervisor(link, registries, liveTable, clock)
+    , supervisor(link, registries, liveTable, clock,
+                 [this] { return LinkIdentity{dm.LoginUser, dm.LoginPassword, dm.UserType, m_versionText}; })
     , trimmer(config, clock, prompter)
 {
     dm.ConfigPath = configPath();
@@ -43,6 +44,6 @@ void ClientCore::aimLink(const QString& versionText)
 {
     supervisor.Host = config.GPSServerIP;
     supervisor.Port = quint16(config.GPSServerPort);
-    supervisor.identity = {dm.LoginUser, dm.LoginPassword, dm.UserType, versionText};
+    m_versionText = versionText;
     business.LoginUser = dm.LoginUser;
 }

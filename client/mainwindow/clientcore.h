@@ -57,4 +57,7 @@ public:
     LiveMonitor monitor;
     LinkSupervisor supervisor;
     MemoryTrimmer trimmer;
+
+private:
+    QString m_versionText;
 };

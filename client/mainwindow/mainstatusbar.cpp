@@ -1,5 +1,7 @@
 #include "mainstatusbar.h"
 
+#include "linksupervisor.h"
+
 #include <QLabel>
 #include <QProgressBar>
 
@@ -20,14 +22,17 @@ MainStatusBar::MainStatusBar(QWidget* parent)
     , m_lastRead(pane(QStringLiteral("LastReadPane"), 150))
     , m_pending(pane(QStringLiteral("PendingPane"), 80))
     , m_user(pane(QStringLiteral("UserPane"), 160))
+    , m_logOn(pane(QStringLiteral("LogOnPane"), 0))
     , m_progress(new QProgressBar)
 {
+    m_logOn->setStyleSheet(QStringLiteral("color: #c00000;"));
     m_progress->setRange(0, 100);
     m_progress->setMaximumWidth(200);
     m_progress->hide();
     addWidget(m_lastRead);
     addWidget(m_pending);
     addWidget(m_user);
+    addWidget(m_logOn);
     addPermanentWidget(m_progress);
 }
 
@@ -35,6 +40,11 @@ void MainStatusBar::setLinkStatus(const QString& lastRead, const QString& pendin
 {
     m_lastRead->setText(lastRead);
     m_pending->setText(pending);
+}
+
+void MainStatusBar::setLogOnAnswer(bool accepted, const QString& reason)
+{
+    m_logOn->setText(accepted ? QString() : LinkSupervisor::LogOnRefusedText + reason);
 }
 
 void MainStatusBar::setUser(const QString& caption, const QString& hint)

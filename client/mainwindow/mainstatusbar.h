@@ -14,6 +14,8 @@ public:
     explicit MainStatusBar(QWidget* parent = nullptr);
 
     void setLinkStatus(const QString& lastRead, const QString& pending);
+    // A refused log-on stays in sight until the server accepts one.
+    void setLogOnAnswer(bool accepted, const QString& reason);
     void setUser(const QString& caption, const QString& hint);
     // The version shows as the hint of the link-time pane.
     void setVersion(const QString& versionText);
@@ -27,5 +29,6 @@ private:
     QLabel* m_lastRead;
     QLabel* m_pending;
     QLabel* m_user;
+    QLabel* m_logOn;
     QProgressBar* m_progress;
 };

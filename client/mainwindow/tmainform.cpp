@@ -97,9 +97,8 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
     buildMenus();
 
     m_core.monitor.showVehicleListPanel = [this] { m_vehicleDock->show(); };
-    m_core.supervisor.onStatus = [this](const QString& lastRead, const QString& pending) {
-        m_status->setLinkStatus(lastRead, pending);
-    };
+    connect(&m_core.supervisor, &LinkSupervisor::statusChanged, m_status, &MainStatusBar::setLinkStatus);
+    connect(&m_core.supervisor, &LinkSupervisor::logOnAnswered, m_status, &MainStatusBar::setLogOnAnswer);
     m_logonTimer.setSingleShot(true);
     m_logonTimer.setInterval(100);
     connect(&m_logonTimer, &QTimer::timeout, m_initialise, &QAction::trigger);

@@ -42,7 +42,6 @@ protected:
         port = TestTcpServer::closedPort();
         supervisor.Host = u"127.0.0.1"_qs;
         supervisor.Port = port;
-        supervisor.identity = {u"admin"_qs, u"pw"_qs, 1, u"6-8-6"_qs};
         for (int id = 1; id <= 4; ++id) {
             auto car = std::make_unique<TCarInfo>();
             car->vehicleId = id;
@@ -79,7 +78,8 @@ protected:
     Registries registries;
     FixedRows rows;
     TtbGisIdTCPClient client{clock};
-    LinkSupervisor supervisor{client, registries, rows, clock};
+    LinkIdentity identity{u"admin"_qs, u"pw"_qs, 1, u"6-8-6"_qs};
+    LinkSupervisor supervisor{client, registries, rows, clock, [this] { return identity; }};
 };
 
 QTemporaryDir* LinkSupervisorTest::directory = nullptr;
@@ -99,18 +99,26 @@ TEST_F(LinkSupervisorTest, ServerDownIsLoggedAndRetriedByTheLinkCheck)
     EXPECT_EQ(logged().size(), 3);
 }
 
-TEST_F(LinkSupervisorTest, RefusedLogOnClosesTheLinkUntilTheCheckLogsOnAgain)
+TEST_F(LinkSupervisorTest, RefusedLogOnIsToldEachTimeAndTheCheckLogsOnWithTheCurrentPassword)
 {
     startServer();
-    supervisor.identity.password = u"wrong"_qs;
-    supervisor.connectCommand();
-    ASSERT_TRUE(supervisor.linkUp());
-    ASSERT_TRUE(PumpUntil([&] { return !supervisor.linkUp(); }));
-    EXPECT_FALSE(supervisor.loggedOn());
+    QStringList answers;
+    QObject::connect(&supervisor, &LinkSupervisor::logOnAnswered, [&](bool accepted, const QString& reason) {
+        answers << (accepted ? u"accepted"_qs : reason);
+    });
+    identity.password = u"wrong"_qs;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        supervisor.linkCheckCommand();
+        ASSERT_TRUE(PumpUntil([&] { return answers.size() == attempt && !supervisor.linkUp(); }));
+        EXPECT_FALSE(supervisor.loggedOn());
+    }
+    EXPECT_EQ(answers, (QStringList{u"用户名或密码错误"_qs, u"用户名或密码错误"_qs}));
+    EXPECT_EQ(logged().filter(u"登录GPS服务器被拒绝：用户名或密码错误"_qs).size(), 2);
 
-    supervisor.identity.password = u"pw"_qs;
+    identity.password = u"pw"_qs;
     supervisor.linkCheckCommand();
     EXPECT_TRUE(PumpUntil([&] { return supervisor.loggedOn(); }));
+    EXPECT_EQ(answers.last(), u"accepted"_qs);
 }
 
 TEST_F(LinkSupervisorTest, RestartedServerGetsEveryLiveRowAgainInTableOrder)
@@ -141,10 +149,10 @@ TEST_F(LinkSupervisorTest, RestartedServerGetsEveryLiveRowAgainInTableOrder)
 TEST_F(LinkSupervisorTest, HeartbeatIsAnsweredAndShowsTheLinkState)
 {
     QStringList status;
-    supervisor.onStatus = [&](const QString& lastRead, const QString& pending) {
+    QObject::connect(&supervisor, &LinkSupervisor::statusChanged, [&](const QString& lastRead, const QString& pending) {
         status << lastRead + u'|' + pending;
         supervisor.heartbeatCommand();
-    };
+    });
     supervisor.heartbeatCommand();
     EXPECT_EQ(status, QStringList{u"获取失败|INB:"_qs});
 

@@ -95,6 +95,37 @@ TEST(EndToEnd, SignInFollowAndWatch)
     EXPECT_TRUE(core.flags.ListRefreshing);
 }
 
+// After a password change the link logs on again with the new password.
+TEST(EndToEnd, LinkLogsOnWithTheChangedPassword)
+{
+    QTemporaryDir directory;
+    const QString url = u"sqlite:"_qs + directory.filePath(u"fleet.db"_qs);
+    ASSERT_TRUE(ServerProcess::seed(QStringLiteral(ORVA_APPSERVER), url, {3, 6, 0, u"pw"_qs}));
+    ServerProcess appserver(QStringLiteral(ORVA_APPSERVER), {u"--db"_qs, url, u"--listen"_qs, u"127.0.0.1:0"_qs});
+    ServerProcess gpsserver(QStringLiteral(ORVA_GPSSERVER), {u"--db"_qs, url, u"--listen"_qs, u"127.0.0.1:0"_qs});
+    ASSERT_NE(appserver.port(), 0);
+    ASSERT_NE(gpsserver.port(), 0);
+
+    SystemClock clock;
+    ScriptedPrompter prompter;
+    RunLog log(clock, prompter);
+    log.makeCurrent();
+    SysConfig config;
+    config.DBServerPort = appserver.port();
+    config.GPSServerPort = gpsserver.port();
+    ClientCore core(config, directory.path(), clock, prompter);
+    ASSERT_EQ(core.dm.CheckLogin(u"admin"_qs, u"pw"_qs), 1);
+    core.aimLink(u"6-8-6"_qs);
+    core.supervisor.connectCommand();
+    ASSERT_TRUE(PumpUntil([&] { return core.supervisor.loggedOn(); }));
+
+    ASSERT_EQ(core.dm.ModifyPassword(u"pw"_qs, u"next"_qs), TDM::PasswordChange::Changed);
+    // As the link check does after the link dropped.
+    core.supervisor.connectCommand();
+    EXPECT_TRUE(PumpUntil([&] { return core.supervisor.loggedOn(); }));
+    EXPECT_TRUE(log.entries().filter(LinkSupervisor::LogOnRefusedText).isEmpty());
+}
+
 // Clicks on the menu bar while the start-up waits on a slow application server open no menu;
 // the same click afterwards does.
 TEST(EndToEnd, MenusWaitForTheStartUpLoads)

@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "datetimetext.h"
 #include "prompter.h"
+#include "textutil.h"
 
 #include <QPointer>
 #include <QThread>
@@ -66,7 +67,7 @@ void RunLog::append(const QString& message)
     }
     const QString line = QStringLiteral("%1 %2 --> %3")
                              .arg(number, 4, 10, QLatin1Char('0'))
-                             .arg(DateTimeText::formatDateTime(m_clock.now()), message);
+                             .arg(DateTimeText::formatDateTime(m_clock.now()), ShownText(message, MaxMessageLength));
     m_entries.append(line);
     m_lineCount += textLines(line);
     emit lineAdded(line);

@@ -14,6 +14,8 @@ class RunLog final : public QObject {
 
 public:
     static constexpr qsizetype Capacity = 1000;
+    // Longer messages are cut; whatever a peer sent may end up in one.
+    static constexpr qsizetype MaxMessageLength = 2000;
 
     RunLog(const Clock& clock, Prompter& prompter, QObject* parent = nullptr);
 

@@ -103,6 +103,19 @@ QString LimitLength(const QString& text, qsizetype n)
     return text.left(qMax<qsizetype>(n, 0));
 }
 
+QString ShownText(const QString& text, qsizetype n)
+{
+    if (text.size() <= n) {
+        return text;
+    }
+    qsizetype kept = qMax<qsizetype>(n - 1, 0);
+    // Never half a character outside the basic plane.
+    if (kept > 0 && text[kept - 1].isHighSurrogate()) {
+        --kept;
+    }
+    return text.left(kept) + u'…';
+}
+
 bool IsValidIp(const QString& text)
 {
     QString commas = text;

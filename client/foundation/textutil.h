@@ -24,6 +24,8 @@ QString NoneToEmpty(const QString& text);
 QString CellText(const QVariant& value);
 
 QString LimitLength(const QString& text, qsizetype n);
+// A text of at most n characters to show: a longer one keeps its beginning and ends with "…".
+QString ShownText(const QString& text, qsizetype n);
 
 bool IsValidIp(const QString& text);
 

@@ -12,12 +12,22 @@ LinkSession::~LinkSession() = default;
 qsizetype LinkSession::append(QByteArray chunk)
 {
     QMutexLocker lock(&m_queueLock);
+    while (!m_closed && m_queuedBytes >= MaxQueuedBytes) {
+        m_queueRoom.wait(&m_queueLock);
+    }
     if (m_closed) {
         return 0;
     }
+    m_queuedBytes += chunk.size();
     m_queue.push_back(TBufItem{std::move(chunk)});
     m_semaphore.release();
     return qsizetype(m_queue.size());
+}
+
+qsizetype LinkSession::queuedBytes() const
+{
+    QMutexLocker lock(&m_queueLock);
+    return m_queuedBytes;
 }
 
 std::optional<QByteArray> LinkSession::takeFirst()
@@ -28,6 +38,8 @@ std::optional<QByteArray> LinkSession::takeFirst()
     }
     QByteArray chunk = std::move(m_queue.front().chunk);
     m_queue.pop_front();
+    m_queuedBytes -= chunk.size();
+    m_queueRoom.wakeAll();
     return chunk;
 }
 
@@ -35,6 +47,8 @@ void LinkSession::ClearQueue()
 {
     QMutexLocker lock(&m_queueLock);
     m_queue.clear();
+    m_queuedBytes = 0;
+    m_queueRoom.wakeAll();
 }
 
 void LinkSession::close()
@@ -43,6 +57,8 @@ void LinkSession::close()
         QMutexLocker lock(&m_queueLock);
         m_closed = true;
         m_queue.clear();
+        m_queuedBytes = 0;
+        m_queueRoom.wakeAll();
     }
     if (readThread) {
         readThread->requestStop();

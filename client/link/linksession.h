@@ -5,6 +5,7 @@
 
 #include <QMutex>
 #include <QSemaphore>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <deque>
@@ -16,16 +17,22 @@ class TIdGisDowithThread;
 
 // What one connection shares between the link client and its read and processing threads:
 // the connection, the queue of received chunks and the "TcpClient Recv Semaphore" that counts
-// them. A new connection gets a new session, so old threads never see new chunks.
+// them. A new connection gets a new session, so old threads never see new chunks. The queue
+// holds at most MaxQueuedBytes (plus the chunk that reaches past it): when the main thread
+// falls behind, the read thread waits and the server's sending is held back by TCP.
 class LinkSession {
 public:
+    static constexpr qsizetype MaxQueuedBytes = 4 * 1024 * 1024;
+
     explicit LinkSession(std::unique_ptr<TcpConnection> connection);
     ~LinkSession();
 
     TcpConnection& connection() { return *m_connection; }
 
-    // Queues a chunk unless the session is closed; the queue length afterwards.
+    // Queues a chunk unless the session is closed, first waiting while the queue is full; the
+    // queue length afterwards.
     qsizetype append(QByteArray chunk);
+    qsizetype queuedBytes() const;
     // The oldest chunk, if any.
     std::optional<QByteArray> takeFirst();
     void ClearQueue();
@@ -46,8 +53,10 @@ public:
 
 private:
     std::unique_ptr<TcpConnection> m_connection;
-    QMutex m_queueLock;
+    mutable QMutex m_queueLock;
+    QWaitCondition m_queueRoom;
     std::deque<TBufItem> m_queue;
+    qsizetype m_queuedBytes = 0;
     bool m_closed = false;
     QSemaphore m_semaphore;
     std::atomic<bool> m_abandoned{false};

@@ -121,27 +121,45 @@ bool TtbGisIdTCPClient::Connected() const
     return m_session && m_session->connection().isOpen();
 }
 
-int TtbGisIdTCPClient::SendData(int mainType, int subType, const QString& p1, const QString& p2)
+qsizetype TtbGisIdTCPClient::QueuedBytes() const
 {
     QMutexLocker lock(&m_lock);
-    if (!m_session || !m_session->connection().isOpen()) {
+    return m_session ? m_session->queuedBytes() : 0;
+}
+
+int TtbGisIdTCPClient::SendData(int mainType, int subType, const QString& p1, const QString& p2)
+{
+    if (!Connected()) {
         return -1;
     }
-    const std::shared_ptr<LinkSession> session = m_session;
-    const int sequence = m_sequence.NextSequence();
-    lock.unlock();
-    return session->connection().send(LinkEncoder::DataLine(mainType, subType, p1, p2)) ? sequence : -1;
+    int sequence = 0;
+    {
+        QMutexLocker lock(&m_lock);
+        sequence = m_sequence.NextSequence();
+    }
+    return send(LinkEncoder::DataLine(mainType, subType, p1, p2)) ? sequence : -1;
 }
 
 void TtbGisIdTCPClient::SendLogon()
 {
+    send(LinkEncoder::LogonLine(LogName, LogPwd, QHostInfo::localHostName(), SysV));
+}
+
+bool TtbGisIdTCPClient::send(const QByteArray& line)
+{
     QMutexLocker lock(&m_lock);
     if (!m_session || !m_session->connection().isOpen()) {
-        return;
+        return false;
     }
     const std::shared_ptr<LinkSession> session = m_session;
     lock.unlock();
-    session->connection().send(LinkEncoder::LogonLine(LogName, LogPwd, QHostInfo::localHostName(), SysV));
+    if (session->connection().send(line, SendTimeoutMs)) {
+        return true;
+    }
+    // Whatever was left unsent, the server's stream is no longer in step: the link check
+    // connects again.
+    endSession(session.get());
+    return false;
 }
 
 void TtbGisIdTCPClient::ClearQueue()

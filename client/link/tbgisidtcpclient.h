@@ -40,6 +40,8 @@ public:
     QString LogPwd;
     QString SysV;
     int UsrType = 0;
+    // A line not taken by the server within this time breaks the connection.
+    int SendTimeoutMs = 5000;
 
     // Raised on the thread that calls Connect.
     std::function<void()> OnConnect;
@@ -55,6 +57,8 @@ public:
     void Connect(int timeoutMs = -1);
     void Disconnect();
     bool Connected() const;
+    // What the read thread has queued and the main thread not yet taken.
+    qsizetype QueuedBytes() const;
     int SendData(int mainType, int subType, const QString& p1, const QString& p2) override;
     void SendLogon();
     void ClearQueue();
@@ -69,6 +73,8 @@ private:
     friend class TIdGisDowithThread;
 
     void readFailed(LinkSession& session);
+    // Sends on the current session; a send that fails ends it.
+    bool send(const QByteArray& line);
     void processChunk(const QByteArray& chunk);
     // Ends the current session when it is the given one (or any, for nullptr).
     void endSession(const LinkSession* expected);

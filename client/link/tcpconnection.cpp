@@ -1,5 +1,6 @@
 #include "tcpconnection.h"
 
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QHostInfo>
 
@@ -129,21 +130,29 @@ qsizetype TcpConnection::receive(char* buffer, qsizetype size)
     }
 }
 
-bool TcpConnection::send(QByteArrayView bytes)
+bool TcpConnection::send(QByteArrayView bytes, int timeoutMs)
 {
     QMutexLocker lock(&m_sendLock);
+    const QDeadlineTimer deadline(timeoutMs);
     const char* data = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0 && m_open) {
-        const ssize_t sent = ::send(m_socket, data, size_t(left), MSG_NOSIGNAL);
+        const ssize_t sent = ::send(m_socket, data, size_t(left), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent > 0) {
+            data += sent;
+            left -= sent;
+            continue;
+        }
         if (sent < 0 && errno == EINTR) {
             continue;
         }
-        if (sent <= 0) {
+        if (sent == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
             return false;
         }
-        data += sent;
-        left -= sent;
+        pollfd waiting{m_socket, POLLOUT, 0};
+        if (deadline.hasExpired() || poll(&waiting, 1, int(deadline.remainingTime())) <= 0) {
+            return false;
+        }
     }
     return left == 0;
 }

@@ -20,8 +20,9 @@ public:
 
     // Blocks until data arrives: the byte count, 0 when the peer closed, -1 on an error.
     qsizetype receive(char* buffer, qsizetype size);
-    // Sends every byte or fails.
-    bool send(QByteArrayView bytes);
+    // Sends every byte within timeoutMs or fails: a peer that stops reading must not hold
+    // the sender for ever.
+    bool send(QByteArrayView bytes, int timeoutMs);
     // Ends the connection both ways; a blocked receive returns.
     void shutdown();
     bool isOpen() const { return m_open; }

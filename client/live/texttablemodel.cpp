@@ -1,5 +1,7 @@
 #include "texttablemodel.h"
 
+#include "textutil.h"
+
 namespace {
 
 int digitsOf(qsizetype number)
@@ -101,7 +103,8 @@ void TextTableModel::setCells(int row, const QList<std::pair<int, QString>>& cel
     int first = int(m_columns.size());
     int last = -1;
     QStringList& values = m_rows[row];
-    for (const auto& [column, text] : cells) {
+    for (const auto& [column, whole] : cells) {
+        const QString text = ShownText(whole, MaxCellLength);
         if (column < 0 || column >= m_columns.size() || values[column] == text) {
             continue;
         }

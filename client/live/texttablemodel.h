@@ -18,6 +18,9 @@ class TextTableModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
+    // Longer texts are cut: a peer may send megabytes in one field.
+    static constexpr qsizetype MaxCellLength = 1000;
+
     // lineNumberColumn, when not -1, shows each row's number zero-padded to the digits of the
     // row count (with 120 rows: 001 to 120) instead of a cell.
     TextTableModel(QString viewName, QList<GridColumn> columns, int keyColumn, int lineNumberColumn = -1,

@@ -55,6 +55,15 @@ TEST_F(RunLogTest, MessageWithLineBreaksIsKeptAndCountsItsLines)
     EXPECT_TRUE(log.entries()[1].startsWith(u"0003 "_qs));
 }
 
+TEST_F(RunLogTest, HugeMessageIsCutToItsBeginning)
+{
+    log.WriteLog(u"接收数据："_qs + QString(2 * 1024 * 1024, u'x'));
+    const QString message = log.entries()[0].section(u"--> "_qs, 1);
+    EXPECT_EQ(message.size(), RunLog::MaxMessageLength);
+    EXPECT_TRUE(message.startsWith(u"接收数据：xxx"_qs));
+    EXPECT_TRUE(message.endsWith(u"x…"_qs));
+}
+
 TEST_F(RunLogTest, FreeWriteLogReachesOnlyTheCurrentLog)
 {
     WriteLog(u"lost"_qs);

@@ -49,6 +49,22 @@ TEST(TextUtil, LimitLength)
     EXPECT_EQ(LimitLength(u"abc"_qs, -3), QString());
 }
 
+TEST(TextUtil, ShownTextKeepsTheBeginningOfALongText)
+{
+    const QString face = QString::fromUcs4(U"\U0001F600");
+    const std::tuple<QString, qsizetype, QString> cases[] = {
+        {u"abc"_qs, 3, u"abc"_qs},
+        {u"abcd"_qs, 3, u"ab…"_qs},
+        {QString(), 3, QString()},
+        {u"粤A12345"_qs, 4, u"粤A1…"_qs},
+        {u"a"_qs + face + u"bc"_qs, 3, u"a…"_qs},
+        {u"ab"_qs + face, 3, u"ab…"_qs},
+    };
+    for (const auto& [text, limit, shown] : cases) {
+        EXPECT_EQ(ShownText(text, limit), shown) << text.toStdString() << " / " << limit;
+    }
+}
+
 TEST(TextUtil, IsValidIp)
 {
     EXPECT_TRUE(IsValidIp(u"0.0.0.0"_qs));

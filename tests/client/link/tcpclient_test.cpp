@@ -1,6 +1,7 @@
 #include "clock.h"
 #include "gisthreads.h"
 #include "linkrecorder.h"
+#include "linksession.h"
 #include "manualclock.h"
 #include "pumpuntil.h"
 #include "runlog.h"
@@ -8,6 +9,7 @@
 #include "tbgisidtcpclient.h"
 #include "testtcpserver.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -132,6 +134,68 @@ TEST_F(TcpClientTest, BurstInRandomChunksArrivesCompleteAndInOrderOnTheMainThrea
     for (int i = 0; i < Lines; ++i) {
         ASSERT_EQ(seen[size_t(i)], i);
     }
+}
+
+TEST_F(TcpClientTest, MainThreadFallingBehindHoldsTheServerBackAndLosesNothing)
+{
+    // Long lines, so that a few dozen megabytes stay a few thousand events.
+    const QString padding(900, u'x');
+    auto line = [&](int number) { return WireLine(2, 0, u"%1,6,%2"_qs.arg(number).arg(padding)); };
+    const qsizetype lineSize = line(0).size();
+    const int lines = int(48 * 1024 * 1024 / lineSize);
+    std::vector<int> seen;
+    client->events().OnRecvGpsSendResult = [&](const QString& target, int, const QString&) { seen.push_back(target.toInt()); };
+    connectClient();
+
+    std::atomic<qsizetype> sentBytes{0};
+    std::thread sender([&] {
+        for (int i = 0; i < lines && server.send(line(i)); ++i) {
+            sentBytes += lineSize;
+        }
+    });
+    // No events run here, so nothing is processed: the queue fills and the server is held back.
+    qsizetype mostQueued = 0;
+    qsizetype lastSent = -1;
+    QDeadlineTimer settled(300);
+    const QDeadlineTimer deadline(20000);
+    while (!settled.hasExpired() && !deadline.hasExpired()) {
+        mostQueued = qMax(mostQueued, client->QueuedBytes());
+        if (sentBytes != lastSent) {
+            lastSent = sentBytes;
+            settled.setRemainingTime(300);
+        }
+        QThread::msleep(5);
+    }
+    EXPECT_LT(sentBytes, qsizetype(lines) * lineSize);
+    EXPECT_GT(mostQueued, LinkSession::MaxQueuedBytes / 2);
+    EXPECT_LE(mostQueued, LinkSession::MaxQueuedBytes + 64 * 1024);
+
+    const bool complete = PumpUntil([&] { return seen.size() == size_t(lines); }, 60000);
+    sender.join();
+    ASSERT_TRUE(complete) << seen.size() << " of " << lines;
+    for (int i = 0; i < lines; ++i) {
+        ASSERT_EQ(seen[size_t(i)], i);
+    }
+}
+
+TEST_F(TcpClientTest, ServerThatStopsReadingBreaksTheLinkWithinTheSendTimeOut)
+{
+    client->SendTimeoutMs = 300;
+    client->OnDisconnect = [&] { ++disconnects; };
+    connectClient();
+    const QString payload(60000, u'x');
+    QElapsedTimer elapsed;
+    elapsed.start();
+    int sequence = 0;
+    // The server never reads: the buffers on both ends fill, then a send waits its time out.
+    while (sequence >= 0 && elapsed.elapsed() < 20000) {
+        sequence = client->SendData(7, 101, u"0"_qs, payload);
+    }
+    EXPECT_EQ(sequence, -1);
+    EXPECT_LT(elapsed.elapsed(), 20000);
+    EXPECT_FALSE(client->Connected());
+    EXPECT_EQ(disconnects, 1);
+    EXPECT_EQ(client->SendData(0, 5, u"1"_qs, u"0"_qs), -1);
 }
 
 TEST_F(TcpClientTest, DisconnectWhileProcessingDropsQueuedChunksButFinishesTheCurrent)

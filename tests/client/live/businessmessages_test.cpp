@@ -139,6 +139,20 @@ TEST_F(BusinessMessagesTest, OperationsByType)
     EXPECT_EQ(logged(), QStringList{u"------有12条数据保存成功！！------"_qs});
 }
 
+TEST_F(BusinessMessagesTest, HugeTextsAreShownCut)
+{
+    const QString note = u"调度"_qs + QString(1536 * 1024, u'字');
+    messages.OnRecvOperation(car(1).terminalNumber, 3, note, u"司机"_qs);
+    const QString shown = messageTable.cell(0, MessageColumn::Content);
+    EXPECT_EQ(shown.size(), TextTableModel::MaxCellLength);
+    EXPECT_TRUE(shown.startsWith(u"调度字字"_qs));
+    EXPECT_TRUE(shown.endsWith(u"字…"_qs));
+
+    addAlarmRow(1);
+    messages.OnRecvOperation(car(1).terminalNumber, 7, u"2"_qs, note);
+    EXPECT_EQ(alarms.cell(0, AlarmColumn::Handling).size(), TextTableModel::MaxCellLength);
+}
+
 TEST_F(BusinessMessagesTest, AlarmHandledByAnotherSeat)
 {
     config.alarm_logflag = SwitchOn;

@@ -23,6 +23,9 @@ public:
                                  const QString& filter) = 0;
     virtual QString saveFileName(const QString& caption, const QString& directory,
                                  const QString& filter) = 0;
+    // An informational box with an OK button that nobody waits for: the caller goes on at once.
+    // While a box of the same key is still open, it shows the new text instead of a second box.
+    virtual void notice(const QString& key, const QString& text, const QString& caption, PromptIcon icon) = 0;
 
     void error(const QString& text, const QString& caption = QStringLiteral("错误"))
     {

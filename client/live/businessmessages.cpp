@@ -234,9 +234,10 @@ void BusinessMessages::OnRecvGpsSendResult(const QString& target, int sendResp, 
     }
     const QString text = SendResultText(sendResp, logStr);
     const QStringView box = sendResults().value(sendResp).box;
+    // Shown without waiting: a box left open on an unattended seat must not stop monitoring.
     if (!box.isEmpty()) {
-        m_prompter.messageBox(box == u"=" ? text : box.toString(), QStringLiteral("注意"), PromptIcon::Information,
-                              PromptButtons::Ok);
+        m_prompter.notice(QString::number(sendResp), box == u"=" ? text : box.toString(), QStringLiteral("注意"),
+                          PromptIcon::Information);
     }
     const QString status = TrimText(text) + QStringLiteral(":[") + timeText() + u']';
     const TCarInfo* car = m_registries.FindCarByTerminalScan(target);

@@ -58,3 +58,8 @@ QString ScriptedPrompter::saveFileName(const QString& caption, const QString&, c
     m_prompts.append({Kind::SaveFile, {}, caption});
     return nextText();
 }
+
+void ScriptedPrompter::notice(const QString& key, const QString& text, const QString& caption, PromptIcon icon)
+{
+    m_prompts.append({Kind::Notice, text, caption, icon, PromptButtons::Ok, key});
+}

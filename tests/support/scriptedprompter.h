@@ -11,7 +11,7 @@
 // answers with its first button, an input box and a file dialog as cancelled.
 class ScriptedPrompter final : public Prompter {
 public:
-    enum class Kind { MessageBox, InputBox, OpenFile, SaveFile };
+    enum class Kind { MessageBox, InputBox, OpenFile, SaveFile, Notice };
 
     struct Prompt {
         Kind kind;
@@ -19,6 +19,8 @@ public:
         QString caption;
         PromptIcon icon = PromptIcon::None;
         PromptButtons buttons = PromptButtons::Ok;
+        // A notice's key.
+        QString key = {};
     };
 
     void answer(PromptAnswer answer) { m_answers.push_back(answer); }
@@ -34,6 +36,7 @@ public:
                                     const QString& initial) override;
     QString openFileName(const QString& caption, const QString& directory, const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& directory, const QString& filter) override;
+    void notice(const QString& key, const QString& text, const QString& caption, PromptIcon icon) override;
 
 private:
     QString nextText();

@@ -1,5 +1,6 @@
 #include "qtprompter.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -54,32 +55,56 @@ PromptAnswer fromQt(int button)
 
 } // namespace
 
-QtPrompter::QtPrompter(QWidget* parent)
-    : m_parent(parent)
+QtPrompter::QtPrompter(QWidget* fallbackParent)
+    : m_fallbackParent(fallbackParent)
 {
+}
+
+QWidget* QtPrompter::parentWidget() const
+{
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+        return dialog;
+    }
+    if (QWidget* window = QApplication::activeWindow()) {
+        return window;
+    }
+    return m_fallbackParent;
 }
 
 PromptAnswer QtPrompter::messageBox(const QString& text, const QString& caption, PromptIcon icon,
                                     PromptButtons buttons)
 {
-    QMessageBox box(toQt(icon), caption, text, toQt(buttons), m_parent);
+    QMessageBox box(toQt(icon), caption, text, toQt(buttons), parentWidget());
     return fromQt(box.exec());
+}
+
+void QtPrompter::notice(const QString& key, const QString& text, const QString& caption, PromptIcon icon)
+{
+    QPointer<QMessageBox>& box = m_notices[key];
+    if (box.isNull()) {
+        box = new QMessageBox(toQt(icon), caption, text, QMessageBox::Ok, parentWidget());
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+    }
+    box->setText(text);
+    box->show();
+    box->raise();
 }
 
 std::optional<QString> QtPrompter::inputBox(const QString& caption, const QString& prompt,
                                             const QString& initial)
 {
     bool accepted = false;
-    const QString text = QInputDialog::getText(m_parent, caption, prompt, QLineEdit::Normal, initial, &accepted);
+    const QString text = QInputDialog::getText(parentWidget(), caption, prompt, QLineEdit::Normal, initial, &accepted);
     return accepted ? std::optional<QString>(text) : std::nullopt;
 }
 
 QString QtPrompter::openFileName(const QString& caption, const QString& directory, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(m_parent, caption, directory, filter);
+    return QFileDialog::getOpenFileName(parentWidget(), caption, directory, filter);
 }
 
 QString QtPrompter::saveFileName(const QString& caption, const QString& directory, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(m_parent, caption, directory, filter);
+    return QFileDialog::getSaveFileName(parentWidget(), caption, directory, filter);
 }

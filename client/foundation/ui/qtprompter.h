@@ -2,14 +2,17 @@
 
 #include "prompter.h"
 
+#include <QHash>
+#include <QPointer>
+
+class QMessageBox;
 class QWidget;
 
-// The prompter of the running program: Qt message boxes and dialogs over the given parent.
+// The prompter of the running program: Qt message boxes and dialogs over the window the user
+// works in (the open dialog, else the active window, else the given fallback).
 class QtPrompter final : public Prompter {
 public:
-    explicit QtPrompter(QWidget* parent = nullptr);
-
-    void setParent(QWidget* parent) { m_parent = parent; }
+    explicit QtPrompter(QWidget* fallbackParent = nullptr);
 
     PromptAnswer messageBox(const QString& text, const QString& caption, PromptIcon icon,
                             PromptButtons buttons) override;
@@ -17,7 +20,11 @@ public:
                                     const QString& initial) override;
     QString openFileName(const QString& caption, const QString& directory, const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& directory, const QString& filter) override;
+    void notice(const QString& key, const QString& text, const QString& caption, PromptIcon icon) override;
 
 private:
-    QWidget* m_parent;
+    QWidget* parentWidget() const;
+
+    QPointer<QWidget> m_fallbackParent;
+    QHash<QString, QPointer<QMessageBox>> m_notices;
 };

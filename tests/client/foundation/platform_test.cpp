@@ -1,15 +1,18 @@
 #include "clearmemory.h"
 #include "heldinputwait.h"
 #include "pumpwait.h"
+#include "qtprompter.h"
 #include "skins.h"
 #include "sound.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -80,6 +83,34 @@ TEST(HeldInputWait, DropsUserInputWhileItWaitsAndOnlyThen)
     type(Qt::Key_B, u"b"_qs);
     EXPECT_EQ(box.text(), u"b"_qs);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST(QtPrompter, NoticesWaitForNobodyAndKeepOneBoxPerKeyOverTheWorkingWindow)
+{
+    QWidget window;
+    window.show();
+    QtPrompter prompter(&window);
+    prompter.notice(u"10"_qs, u"first"_qs, u"注意"_qs, PromptIcon::Information);
+    prompter.notice(u"10"_qs, u"second"_qs, u"注意"_qs, PromptIcon::Information);
+    prompter.notice(u"13"_qs, u"other"_qs, u"注意"_qs, PromptIcon::Information);
+    QList<QMessageBox*> boxes = window.findChildren<QMessageBox*>();
+    ASSERT_EQ(boxes.size(), 2);
+    QStringList texts;
+    for (const QMessageBox* box : std::as_const(boxes)) {
+        texts << box->text();
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_FALSE(box->isModal());
+        EXPECT_EQ(box->windowTitle(), u"注意"_qs);
+    }
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList{u"other"_qs, u"second"_qs}));
+
+    // An open dialog is where the user works: boxes belong to it.
+    QDialog dialog(&window);
+    dialog.setModal(true);
+    dialog.show();
+    prompter.notice(u"16"_qs, u"call"_qs, u"注意"_qs, PromptIcon::Information);
+    EXPECT_EQ(dialog.findChildren<QMessageBox*>().size(), 1);
 }
 
 TEST(Sound, LoopsAnExistingFileUntilStopped)

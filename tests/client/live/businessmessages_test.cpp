@@ -104,6 +104,8 @@ TEST_F(BusinessMessagesTest, PrivacyAndCallResultsAreShown)
     };
     for (const auto& [code, box] : cases) {
         messages.OnRecvGpsSendResult(u"unknown"_qs, code, QString());
+        EXPECT_EQ(prompter.prompts().last().kind, ScriptedPrompter::Kind::Notice);
+        EXPECT_EQ(prompter.prompts().last().key, QString::number(code));
         EXPECT_EQ(prompter.prompts().last().text, QString::fromUtf16(box));
         EXPECT_EQ(prompter.prompts().last().caption, u"注意"_qs);
     }

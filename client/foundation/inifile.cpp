@@ -185,17 +185,34 @@ int IniFile::readInteger(QStringView section, QStringView key, int fallback) con
 
 bool IniFile::writeString(QStringView section, QStringView key, const QString& value)
 {
+    return update([&](IniDocument& document) { document.setValue(section, key, value); });
+}
+
+bool IniFile::update(const std::function<void(IniDocument&)>& change, QString* error)
+{
+    auto fail = [error](const QString& reason) {
+        if (error != nullptr) {
+            *error = reason;
+        }
+        return false;
+    };
     const QFileInfo info(m_path);
     if (info.exists() && !info.isWritable()) {
-        return false;
+        return fail(QStringLiteral("%1 is read-only").arg(m_path));
     }
     std::optional<IniDocument> document = tryRead();
     if (!document) {
-        return false;
+        return fail(QStringLiteral("%1 cannot be read").arg(m_path));
     }
-    document->setValue(section, key, value);
+    change(*document);
     QSaveFile file(m_path);
-    return file.open(QIODevice::WriteOnly) && file.write(document->toBytes()) >= 0 && file.commit();
+    const QByteArray bytes = document->toBytes();
+    // Unbuffered, so that a short write (a full disk) shows here: a buffered one is lost in the
+    // commit, which then reports success over a cut file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit()) {
+        return fail(QStringLiteral("%1 cannot be written: %2").arg(m_path, file.errorString()));
+    }
+    return true;
 }
 
 bool IniFile::writeInteger(QStringView section, QStringView key, int value)

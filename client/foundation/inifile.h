@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -54,6 +55,9 @@ public:
     // False when the file cannot be written; nothing is changed then.
     bool writeString(QStringView section, QStringView key, const QString& value);
     bool writeInteger(QStringView section, QStringView key, int value);
+    // Reads the file afresh, applies every change and replaces the file once: either all
+    // changes are written or none. On failure the reason goes to error.
+    bool update(const std::function<void(IniDocument&)>& change, QString* error = nullptr);
 
 private:
     // An empty document for a missing file, nullopt for one that exists but cannot be read.

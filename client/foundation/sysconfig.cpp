@@ -1,9 +1,11 @@
 #include "sysconfig.h"
 
 #include "inifile.h"
+#include "runlog.h"
 #include "textutil.h"
 
 #include <algorithm>
+#include <functional>
 #include <variant>
 
 namespace {
@@ -151,10 +153,23 @@ bool isWritten(const ConfigKey& key, const SysConfig& config)
         && (key.unlessOn == nullptr || TrimText(config.*key.unlessOn) != SwitchOn);
 }
 
-// True when the key was written or is not to be written.
-bool writeKey(IniFile& file, const ConfigKey& key, const SysConfig& config)
+void putKey(IniDocument& document, const ConfigKey& key, const SysConfig& config)
 {
-    return !isWritten(key, config) || file.writeString(key.section, key.key, std::visit(KeyText{config}, key.field));
+    if (isWritten(key, config)) {
+        document.setValue(key.section, key.key, std::visit(KeyText{config}, key.field));
+    }
+}
+
+// The file is replaced once, so that a failure leaves the old one whole; the user is not told,
+// the run log is.
+bool saveKeys(const QString& path, const std::function<void(IniDocument&)>& put)
+{
+    QString error;
+    if (IniFile(path).update(put, &error)) {
+        return true;
+    }
+    WriteLog(QStringLiteral("SaveConfig:") + error);
+    return false;
 }
 
 } // namespace
@@ -182,15 +197,21 @@ void LoadConfig(SysConfig& config, const QString& path)
 
 bool SaveConfig(const SysConfig& config, const QString& path)
 {
-    IniFile file(path);
-    return std::all_of(std::begin(Keys), std::end(Keys), [&](const ConfigKey& key) { return writeKey(file, key, config); });
+    return saveKeys(path, [&](IniDocument& document) {
+        for (const ConfigKey& key : Keys) {
+            putKey(document, key, config);
+        }
+    });
 }
 
 bool SaveConfigKeys(const SysConfig& config, const QString& path, std::initializer_list<QStringView> names)
 {
-    IniFile file(path);
-    return std::all_of(names.begin(), names.end(), [&](QStringView name) {
-        const auto key = std::find_if(std::begin(Keys), std::end(Keys), [&](const ConfigKey& k) { return k.key == name; });
-        return key == std::end(Keys) || writeKey(file, *key, config);
+    return saveKeys(path, [&](IniDocument& document) {
+        for (const QStringView name : names) {
+            const auto key = std::find_if(std::begin(Keys), std::end(Keys), [&](const ConfigKey& k) { return k.key == name; });
+            if (key != std::end(Keys)) {
+                putKey(document, *key, config);
+            }
+        }
     });
 }

@@ -113,8 +113,8 @@ inline const QString SwitchOn = QStringLiteral("开启");
 
 // Reads every key but the version keys; a missing file or key gives the default.
 void LoadConfig(SysConfig& config, const QString& path);
-// Writes every read-write key in order; stops silently at the first key that cannot be written,
-// keeping those written before. Returns whether all were written.
+// Writes every read-write key in order, replacing the file once: when it cannot be written the
+// old file stays whole and the reason goes to the run log. Returns whether it was written.
 bool SaveConfig(const SysConfig& config, const QString& path);
 // Writes the named keys in the given order with the same rules; names not in the file's key set
 // are skipped.

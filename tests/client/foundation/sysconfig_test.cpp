@@ -1,10 +1,17 @@
 #include "inifile.h"
+#include "manualclock.h"
+#include "runlog.h"
+#include "scriptedprompter.h"
 #include "sysconfig.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -174,10 +181,41 @@ TEST_F(SysConfigTest, NonNumericNumbersFallBackToTheirDefaults)
     EXPECT_DOUBLE_EQ(config.decimalOf(&SysConfig::alarm_autodo_gl_timet), 0.75);
 }
 
-TEST_F(SysConfigTest, WriteFailureStopsSilently)
+TEST_F(SysConfigTest, WriteFailureLeavesTheOldFileWholeAndIsLogged)
 {
-    ASSERT_TRUE(QDir(dir.path()).mkdir(u"sysconfig.ini"_qs));
-    EXPECT_FALSE(SaveConfig(SysConfig(), path()));
+    ManualClock clock;
+    ScriptedPrompter prompter;
+    RunLog log(clock, prompter);
+    log.makeCurrent();
+    SysConfig before;
+    before.DBServerIP = u"10.0.0.1"_qs;
+    ASSERT_TRUE(SaveConfig(before, path()));
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray old = file.readAll();
+    file.close();
+
+    // A disk that fills up half-way: no file may grow past what the old one holds.
+    SysConfig after;
+    after.DBServerIP = u"10.0.0.2"_qs;
+    after.Work_Type = QString(4096, u'x');
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit full{rlim_t(old.size()), limit.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &full);
+    const bool saved = SaveConfig(after, path());
+    setrlimit(RLIMIT_FSIZE, &limit);
+
+    EXPECT_FALSE(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
+    ASSERT_EQ(log.entries().size(), 1);
+    EXPECT_TRUE(log.entries()[0].contains(u"--> SaveConfig:"_qs));
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"elsewhere"_qs));
+    EXPECT_FALSE(SaveConfig(SysConfig(), dir.filePath(u"elsewhere"_qs)));
 }
 
 } // namespace

@@ -5,11 +5,24 @@
 
 namespace {
 
+// "终端不在线", the send result of a terminal the server does not reach.
+const QString OfflineText = QStringLiteral("终端不在线");
+
 const QList<GridColumn> Columns = {
-    {u"Column1", u"序号"},      {u"Column22", u"车辆编号"}, {u"Column2", u"车辆牌照"},    {u"Column3", u"终端类型"},
-    {u"Column4", u"时间"},      {u"Column23", u"纠偏"},     {u"Column5", u"位置"},        {u"Column6", u"状态"},
-    {u"Column7", u"经度"},      {u"Column8", u"纬度"},      {u"Column9", u"速度"},        {u"Column10", u"详细"},
-    {u"Column11", u"指令状态"}, {u"Column12", u"行驶"},     {u"Column13", u"时间间隔"},   {u"Column14", u"车主姓名"},
+    {u"Column1", u"序号"},
+    {u"Column22", u"车辆编号"},
+    {u"Column2", u"车辆牌照", u"粤A00000"},
+    {u"Column3", u"终端类型"},
+    {u"Column4", u"时间", u"2026-12-31 23:59:59"},
+    {u"Column23", u"纠偏"},
+    {u"Column5", u"位置", u"广东省广州市天河区天河北路"},
+    {u"Column6", u"状态", u"ACC开,设防"},
+    {u"Column7", u"经度", u"113.275995"},
+    {u"Column8", u"纬度", u"23.117055"},
+    {u"Column9", u"速度"},
+    {u"Column10", u"详细"},
+    {u"Column11", u"指令状态", u"终端不在线:[23:59:59]"},
+    {u"Column12", u"行驶"},     {u"Column13", u"时间间隔"},   {u"Column14", u"车主姓名"},
     {u"Column15", u"联系电话"}, {u"Column16", u"密码"},     {u"Column17", u"车主留言"},   {u"Column18", u"车辆名称"},
     {u"Column19", u"精度"},     {u"Column20", u"方向"},     {u"Column21", u"自定义属性"}, {u"Column24", u"终端通信号"},
     {u"Column25", u"SIM卡号"},  {u"Column26", u"通信链路"}, {u"Column001", u"行号"},
@@ -77,14 +90,26 @@ QStringList LiveTableModel::vehicleIdCells() const
     return cells;
 }
 
-QVariant LiveTableModel::rowBackground(int row) const
+std::optional<RowColours> LiveTableModel::rowColours(int row) const
 {
-    return cell(row, LiveColumn::Moving) == MovingText ? QVariant(m_movingColour) : QVariant();
+    if (cell(row, LiveColumn::Moving) == MovingText) {
+        return RowColours{m_movingColour, ReadableTextColour(m_movingColour)};
+    }
+    if (cell(row, LiveColumn::Time).isEmpty() && cell(row, LiveColumn::CommandState).startsWith(OfflineText)) {
+        return OfflineColours;
+    }
+    return std::nullopt;
 }
 
 bool LiveTableModel::stylesRow(int column) const
 {
-    return column == LiveColumn::Moving;
+    return column == LiveColumn::Moving || column == LiveColumn::Time || column == LiveColumn::CommandState;
+}
+
+QColor ReadableTextColour(const QColor& background)
+{
+    const int luminance = (299 * background.red() + 587 * background.green() + 114 * background.blue()) / 1000;
+    return luminance >= 140 ? QColor(Qt::black) : QColor(Qt::white);
 }
 
 QColor SettingsColour(const QString& text, const QColor& fallback)

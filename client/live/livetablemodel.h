@@ -41,13 +41,15 @@ enum : int {
 }
 
 // The live table "监控信息": one row per vehicle taken into live monitoring, keyed by the
-// vehicle id. Rows whose "行驶" cell reads "行驶" are drawn in the moving colour.
+// vehicle id. Rows whose "行驶" cell reads "行驶" are drawn in the moving colour; rows of
+// vehicles that never reported and whose terminal the server found offline are marked.
 class LiveTableModel final : public TextTableModel, public LiveRows {
     Q_OBJECT
 
 public:
     static inline const QString ViewName = QStringLiteral("car_active_gridstrTableView3");
     static inline const QString MovingText = QStringLiteral("行驶");
+    static inline const RowColours OfflineColours{QColor(0xF4, 0xD6, 0xD2), QColor(0x7B, 0x24, 0x1C)};
 
     explicit LiveTableModel(QObject* parent = nullptr);
 
@@ -62,7 +64,7 @@ public:
     QStringList vehicleIdCells() const override;
 
 protected:
-    QVariant rowBackground(int row) const override;
+    std::optional<RowColours> rowColours(int row) const override;
     bool stylesRow(int column) const override;
 
 private:
@@ -73,3 +75,5 @@ private:
 
 // A colour as the settings file writes it: "$00BBGGRR" in hexadecimal (or decimal).
 QColor SettingsColour(const QString& text, const QColor& fallback);
+// Black or white, whichever reads better on the background.
+QColor ReadableTextColour(const QColor& background);

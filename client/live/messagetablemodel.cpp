@@ -5,7 +5,7 @@
 MessageTableModel::MessageTableModel(QObject* parent)
     : TextTableModel(QStringLiteral("car_message_gridTableView1"),
                      {{u"Column1", u"序号"},
-                      {u"Column2", u"接收时间"},
+                      {u"Column2", u"接收时间", u"2026-12-31 23:59:59"},
                       {u"Column8", u"车辆编号"},
                       {u"Column3", u"车辆牌照"},
                       {u"Column4", u"车辆名称"},
@@ -30,7 +30,8 @@ QString MessageTypeName(int code)
 AlarmTableModel::AlarmTableModel(QObject* parent)
     : TextTableModel(QStringLiteral("car_alarm_gridstrTableView1"),
                      {{u"Column1", u"序号"},      {u"Column16", u"车辆编号"}, {u"Column2", u"车辆牌照"},
-                      {u"Column3", u"车辆名称"},  {u"Column4", u"接收时间"},  {u"Column5", u"GPS时间"},
+                      {u"Column3", u"车辆名称"},  {u"Column4", u"接收时间", u"2026-12-31 23:59:59"},
+                      {u"Column5", u"GPS时间", u"2026-12-31 23:59:59"},
                       {u"Column6", u"类型详情"},  {u"Column7", u"报警详情"},  {u"Column17", u"次数"},
                       {u"Column8", u"处警操作"},  {u"Column9", u"处警结果"},  {u"Column10", u"操作员"},
                       {u"Column11", u"终端类型"}, {u"Column12", u"车主姓名"}, {u"Column13", u"联系电话"},

@@ -21,9 +21,9 @@ TextTableModel::TextTableModel(QString viewName, QList<GridColumn> columns, int 
 {
 }
 
-QVariant TextTableModel::rowBackground(int) const
+std::optional<RowColours> TextTableModel::rowColours(int) const
 {
-    return {};
+    return std::nullopt;
 }
 
 bool TextTableModel::stylesRow(int) const
@@ -56,8 +56,12 @@ QVariant TextTableModel::data(const QModelIndex& index, int role) const
     if (!index.isValid()) {
         return {};
     }
-    if (role == Qt::BackgroundRole) {
-        return rowBackground(index.row());
+    if (role == Qt::BackgroundRole || role == Qt::ForegroundRole) {
+        const std::optional<RowColours> colours = rowColours(index.row());
+        if (!colours) {
+            return {};
+        }
+        return role == Qt::BackgroundRole ? colours->background : colours->foreground;
     }
     if (role != Qt::DisplayRole) {
         return {};
@@ -78,6 +82,10 @@ QVariant TextTableModel::headerData(int section, Qt::Orientation orientation, in
     }
     if (role == Qt::UserRole) {
         return m_viewName + m_columns[section].name.toString();
+    }
+    if (role == SampleTextRole) {
+        const GridColumn& column = m_columns[section];
+        return (column.sample.isEmpty() ? column.caption : column.sample).toString();
     }
     return {};
 }

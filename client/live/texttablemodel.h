@@ -1,15 +1,23 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QHash>
 #include <QList>
 #include <QStringList>
 
-// One column of a grid: its name (the view's name + this name is the column's object name) and
-// its caption.
+// One column of a grid: its name (the view's name + this name is the column's object name), its
+// caption, and a typical content that the column starts wide enough for (the caption when empty).
 struct GridColumn {
     QStringView name;
     QStringView caption;
+    QStringView sample = {};
+};
+
+// The colours of a row: a background and a text colour that reads well on it, whatever the skin.
+struct RowColours {
+    QColor background;
+    QColor foreground;
 };
 
 // A read-only grid of text cells with named columns. Changes touch only the cells they change;
@@ -20,6 +28,8 @@ class TextTableModel : public QAbstractTableModel {
 public:
     // Longer texts are cut: a peer may send megabytes in one field.
     static constexpr qsizetype MaxCellLength = 1000;
+    // Header data: the column's typical content.
+    static constexpr int SampleTextRole = Qt::UserRole + 1;
 
     // lineNumberColumn, when not -1, shows each row's number zero-padded to the digits of the
     // row count (with 120 rows: 001 to 120) instead of a cell.
@@ -50,8 +60,8 @@ public:
     int FindRowByKey(const QString& key) const;
 
 protected:
-    // The background of a row; none by default.
-    virtual QVariant rowBackground(int row) const;
+    // The colours of a row; the view's own by default.
+    virtual std::optional<RowColours> rowColours(int row) const;
     // Whether the background follows that column's cell.
     virtual bool stylesRow(int column) const;
 

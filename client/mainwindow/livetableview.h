@@ -19,5 +19,6 @@ private:
     LiveMonitor& m_monitor;
 };
 
-// A read-only grid with multi-select and its view name, as every grid of the window is.
-void SetUpGrid(QTableView& view, const QString& viewName);
+// A read-only grid with multi-select, its view name and its model, as every grid of the window
+// is; each column starts wide enough for its caption and its typical content.
+void SetUpGrid(QTableView& view, const QString& viewName, QAbstractItemModel* model);

@@ -12,8 +12,7 @@ MessageArea::MessageArea(MessageTableModel& messages, QWidget* parent)
     : QWidget(parent)
     , m_view(new QTableView)
 {
-    SetUpGrid(*m_view, messages.viewName());
-    m_view->setModel(&messages);
+    SetUpGrid(*m_view, messages.viewName(), &messages);
     auto* clear = new QPushButton(QStringLiteral("清空接收信息"));
     connect(clear, &QPushButton::clicked, &messages, &MessageTableModel::clear);
     auto* bar = new QHBoxLayout;

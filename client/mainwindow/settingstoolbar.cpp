@@ -2,6 +2,7 @@
 
 #include "skins.h"
 #include "sysconfig.h"
+#include "textutil.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -16,7 +17,8 @@ SettingsToolBar::SettingsToolBar(SysConfig& config, QString skinsDirectory, QWid
     setObjectName(QStringLiteral("SettingsToolBar"));
     m_skins->setObjectName(QStringLiteral("skins_Combo"));
     m_skins->addItems(SkinNames(m_skinsDirectory));
-    m_skins->setCurrentText(m_config.skins_Combo);
+    // An unknown name leaves the skins off, not the first in the list.
+    m_skins->setCurrentIndex(m_skins->findText(TrimText(m_config.skins_Combo)));
     ApplySkin(m_skinsDirectory, m_skins->currentText());
     connect(m_skins, &QComboBox::currentTextChanged, this, [this](const QString& name) {
         if (ApplySkin(m_skinsDirectory, name)) {

@@ -33,8 +33,7 @@ namespace {
 QTableView* grid(const QString& viewName, QAbstractItemModel* model)
 {
     auto* view = new QTableView;
-    SetUpGrid(*view, viewName);
-    view->setModel(model);
+    SetUpGrid(*view, viewName, model);
     return view;
 }
 
@@ -86,8 +85,9 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
     m_mapDock = dock(QStringLiteral("电子地图"), QStringLiteral("MapDock"), map, Qt::RightDockWidgetArea);
     m_monitorDock = dock(QStringLiteral("车辆监控信息"), QStringLiteral("MonitorDock"), m_bottomTabs, Qt::RightDockWidgetArea);
     splitDockWidget(m_mapDock, m_monitorDock, Qt::Vertical);
-    resizeDocks({m_vehicleDock, m_mapDock}, {320, 900}, Qt::Horizontal);
-    resizeDocks({m_mapDock, m_monitorDock}, {400, 400}, Qt::Vertical);
+    // The live table is what a dispatcher watches most.
+    resizeDocks({m_vehicleDock, m_mapDock}, {300, 1000}, Qt::Horizontal);
+    resizeDocks({m_mapDock, m_monitorDock}, {380, 520}, Qt::Vertical);
 
     auto* vehicles = addToolBar(QStringLiteral("车辆"));
     vehicles->setObjectName(QStringLiteral("VehicleToolBar"));

@@ -27,6 +27,8 @@ NetworkSettingsDialog::NetworkSettingsDialog(SysConfig& config, QString configPa
     setWindowTitle(QStringLiteral("网络设置"));
     setObjectName(QStringLiteral("frmNetSet"));
     auto* tabs = new QTabWidget;
+    // Every tab in sight: the dialog grows to the tab bar instead of scrolling it.
+    tabs->setUsesScrollButtons(false);
     tabs->addTab(serverTab(), QStringLiteral("网络参数设置"));
     tabs->addTab(proxyTab(m_mapProxy, QStringLiteral("ditu"), QStringLiteral("地图服务器地址："), QStringLiteral("地图服务器端口：")),
                  QStringLiteral("地图显示代理设置"));

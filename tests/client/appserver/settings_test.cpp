@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -151,6 +152,11 @@ TEST_F(SettingsTest, NetworkDialogTellsTheFailureAndStaysOpen)
     address->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(dialog.findChild<QStatusBar*>()->currentMessage(), u"GPS服务器的IP地址"_qs);
+
+    // Every tab in sight, none behind scroll buttons.
+    const QTabBar* tabs = dialog.findChild<QTabBar*>();
+    ASSERT_EQ(tabs->count(), 4);
+    EXPECT_LE(tabs->tabRect(3).right(), tabs->width());
 
     address->setText(u"gps.example.com"_qs);
     dialog.confirm();

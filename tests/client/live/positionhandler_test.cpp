@@ -100,6 +100,32 @@ TEST_F(PositionHandlerTest, OfflineAfterAnHourParkedBelowOneKilometrePerHour)
     EXPECT_FALSE(liveTable.data(liveTable.index(0, 0), Qt::BackgroundRole).isValid());
 }
 
+TEST_F(PositionHandlerTest, RowColoursReadOnEveryBackground)
+{
+    liveTable.AddToLiveTable(car(1));
+    const QModelIndex cell = liveTable.index(0, LiveColumn::Plate);
+    EXPECT_FALSE(liveTable.data(cell, Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(liveTable.data(cell, Qt::ForegroundRole).isValid());
+
+    // Followed, never reported, and the server finds the terminal offline: marked.
+    liveTable.setCell(0, LiveColumn::CommandState, u"终端不在线:[10:00:00]"_qs);
+    EXPECT_EQ(liveTable.data(cell, Qt::BackgroundRole).value<QColor>(), LiveTableModel::OfflineColours.background);
+    EXPECT_EQ(liveTable.data(cell, Qt::ForegroundRole).value<QColor>(), LiveTableModel::OfflineColours.foreground);
+
+    report(1, 0, 30);
+    EXPECT_EQ(liveCell(1, LiveColumn::Moving), LiveTableModel::MovingText);
+    const std::pair<QColor, QColor> pairs[] = {
+        {SettingsColour(u"$00F5EB8F"_qs, Qt::red), Qt::black},
+        {QColor(0x10, 0x20, 0x60), Qt::white},
+        {QColor(Qt::yellow), Qt::black},
+    };
+    for (const auto& [background, foreground] : pairs) {
+        liveTable.setMovingColour(background);
+        EXPECT_EQ(liveTable.data(cell, Qt::BackgroundRole).value<QColor>(), background);
+        EXPECT_EQ(liveTable.data(cell, Qt::ForegroundRole).value<QColor>(), foreground) << background.name().toStdString();
+    }
+}
+
 TEST_F(PositionHandlerTest, UnmonitoredVehiclesOnlyKeepTheirRecord)
 {
     liveTable.AddToLiveTable(car(1));

@@ -9,11 +9,14 @@
 #include "pumpuntil.h"
 #include "runlog.h"
 #include "scriptedprompter.h"
+#include "settingstoolbar.h"
 #include "sysconfig.h"
 #include "testtcpserver.h"
 #include "tmainform.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QSqlDatabase>
@@ -55,6 +58,20 @@ TEST(GridLayout, ColumnOrderWidthsAndVisibilityComeBack)
     fresh.setModel(&model);
     GridLayout::Restore(fresh, directory.filePath(u"missing.ini"_qs));
     EXPECT_EQ(fresh.horizontalHeader()->logicalIndex(0), 0);
+}
+
+TEST(Skins, UnknownSkinNameLeavesTheSkinsOff)
+{
+    SysConfig config;
+    const QString skins = QStringLiteral(ORVA_SKINS);
+    for (const auto& [name, applied] : {std::pair{u"night"_qs, true}, std::pair{u"no such skin"_qs, false}}) {
+        qApp->setStyleSheet(QString());
+        config.skins_Combo = name;
+        SettingsToolBar bar(config, skins);
+        EXPECT_EQ(bar.findChild<QComboBox*>(u"skins_Combo"_qs)->currentText(), applied ? name : QString());
+        EXPECT_EQ(!qApp->styleSheet().isEmpty(), applied) << name.toStdString();
+        EXPECT_EQ(config.skins_Combo, name);
+    }
 }
 
 TEST(MemoryTrimmer, ByItselfAfterTheIntervalOnRequestAfterTheQuestion)
@@ -193,6 +210,16 @@ TEST_F(MainWindowTest, ClosingSavesSettingsAndLayoutsBeforeTheQuestion)
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(core.flags.ListRefreshing);
     EXPECT_EQ(config.ditu_on_off, u"关闭"_qs);
+}
+
+TEST_F(MainWindowTest, FirstStartFitsTheContentAndShowsTheCommandStateEarly)
+{
+    const auto* view = window.findChild<QTableView*>(LiveTableModel::ViewName);
+    ASSERT_NE(view, nullptr);
+    const QHeaderView& header = *view->horizontalHeader();
+    EXPECT_GT(header.sectionSize(LiveColumn::Time), view->fontMetrics().horizontalAdvance(u"2026-12-31 23:59:59"_qs));
+    EXPECT_GT(header.sectionSize(LiveColumn::CommandState), view->fontMetrics().horizontalAdvance(u"终端不在线:[23:59:59]"_qs));
+    EXPECT_EQ(header.visualIndex(LiveColumn::CommandState), header.visualIndex(LiveColumn::Plate) + 1);
 }
 
 TEST_F(MainWindowTest, ClosingBeforeStartUpSavesNothing)

@@ -1,31 +1,43 @@
 #include "carinfo.h"
 #include "clock.h"
 #include "gbk.h"
+#include "httpproviderclient.h"
 #include "linkdecoder.h"
 #include "livetablemodel.h"
 #include "localtimezone.h"
 #include "maphandoff.h"
 #include "monitorflags.h"
+#include "passwords.h"
 #include "positionhandler.h"
+#include "pumpwait.h"
 #include "registries.h"
+#include "serverprocess.h"
+#include "storage.h"
 #include "sysconfig.h"
+#include "tdm.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
-// Position reports through the whole live path: the link's receive path (framing, Base64,
-// fields), the position handler (record, refresh rules, map lines) and the live table model,
-// with 50 000 vehicles loaded and 5 000 of them in the live table. Also the resident memory
-// each loaded vehicle costs.
+// The vehicles as the client loads them (sign-in, count, vehicles and customers through the
+// data module from an appserver on SQLite, into the registries), then position reports through
+// the whole live path: the link's receive path (framing, Base64, fields), the position handler
+// (record, refresh rules, map lines) and the live table model. The resident memory a loaded
+// vehicle costs is the slope between a small and a large load, as the running client shows it.
 namespace {
 
-constexpr int Vehicles = 50000;
+constexpr int Customers = 100;
+constexpr int Vehicles = 10000;
+// The customers of the small load; the seed gives each customer the same number of vehicles.
+constexpr int SmallCustomers = 5;
 constexpr int LiveVehicles = 5000;
-constexpr int Rounds = 8;
+constexpr int Rounds = 40;
 constexpr qsizetype Chunk = 1460;
+const QString Password = QStringLiteral("bench");
 
 qint64 residentBytes()
 {
@@ -37,52 +49,40 @@ qint64 residentBytes()
     return fields.value(1).toLongLong() * 4096;
 }
 
-QString terminalOf(int index)
+// A monitoring operator whose scope is the first customers of the seed.
+void addSmallUser(const QString& url, const QString& name)
 {
-    return QStringLiteral("1380%1").arg(1000000 + index);
+    QStringList customers;
+    for (int customer = 28; customer < 28 + SmallCustomers; ++customer) {
+        customers << QString::number(customer);
+    }
+    Storage::open(url)->execute(QStringLiteral("INSERT INTO UserInfo (User_Name, User_Pwd, IsForbidden, User_Type, "
+                                               "User_WatchRangeType, User_RangerList) VALUES (?, ?, 0, 2, '0', ?)"),
+                                {name, Passwords::hash(Password), customers.join(u',')});
 }
 
-// A vehicle with the texts a real fleet's records carry.
-std::unique_ptr<TCarInfo> vehicle(int index)
+// The start-up's loads; the number of vehicles loaded.
+qsizetype load(TDM& dm, const QString& user)
 {
-    auto car = std::make_unique<TCarInfo>();
-    car->vehicleId = index + 1;
-    car->plate = QStringLiteral("粤B%1").arg(index, 5, 10, QLatin1Char('0'));
-    car->vehicleName = QStringLiteral("货车%1").arg(index);
-    car->vehicleType = QStringLiteral("重型货车");
-    car->vehicleColour = QStringLiteral("白色");
-    car->terminalNumber = terminalOf(index);
-    car->terminalNumberCopy = car->terminalNumber;
-    car->simNumber = QStringLiteral("1440%1").arg(2000000 + index);
-    car->customerId = QString::number(28 + index % 100);
-    car->contact1 = QStringLiteral("张%1").arg(index % 1000);
-    car->ownerName = car->contact1;
-    car->phone1 = QStringLiteral("1390%1").arg(3000000 + index);
-    car->ownerPhone = car->phone1;
-    car->queryPassword = QStringLiteral("123456");
-    car->terminalTypeName = QStringLiteral("GT-200");
-    car->contactAddress = QStringLiteral("广州市天河区体育西路%1号").arg(index % 500);
-    car->ownerAddress = car->contactAddress;
-    car->engineNumber = QStringLiteral("EN%1").arg(index, 8, 10, QLatin1Char('0'));
-    car->chassisNumber = QStringLiteral("LVS%1").arg(index, 10, 10, QLatin1Char('0'));
-    car->installationTimeText = QStringLiteral("2025-03-01 10:00:00");
-    car->serviceStartText = car->installationTimeText;
-    car->serviceEndText = QStringLiteral("2027-03-01 10:00:00");
-    car->communicationLink = QStringLiteral("TCP");
-    car->contractNumber = QStringLiteral("粤交运管%1").arg(28 + index % 100);
-    return car;
+    if (dm.CheckLogin(user, Password) != 1) {
+        return -1;
+    }
+    dm.VehicleTotal = dm.GetDataCount();
+    dm.FlushCarInfoList();
+    dm.FlushConsumerInfoList();
+    return dm.VehicleTotal;
 }
 
-QByteArray reportStream(const QDateTime& start)
+QByteArray reportStream(const QStringList& terminals, const QDateTime& start)
 {
     QByteArray stream;
     for (int round = 0; round < Rounds; ++round) {
         const QString when = start.addSecs(round * 5).toString(u"yyyy-MM-dd HH:mm:ss");
-        for (int index = 0; index < Vehicles; ++index) {
+        for (qsizetype index = 0; index < terminals.size(); ++index) {
             const QString payload = QStringLiteral("%1,1,%2,%3,%4,%5,正常行驶,%6,ACC开定位")
-                                        .arg(terminalOf(index))
-                                        .arg(23.0 + (index % 997) * 0.0001, 0, 'f', 6)
-                                        .arg(113.0 + (index % 991) * 0.0001, 0, 'f', 6)
+                                        .arg(terminals[index])
+                                        .arg(23.0 + double(index % 997) * 0.0001, 0, 'f', 6)
+                                        .arg(113.0 + double(index % 991) * 0.0001, 0, 'f', 6)
                                         .arg((index + round) % 90)
                                         .arg((index * 7 + round) % 360)
                                         .arg(when);
@@ -106,22 +106,45 @@ int main(int argc, char* argv[])
 {
     PinLocalTimeZone();
     QCoreApplication app(argc, argv);
+    QTemporaryDir directory;
+    const QString url = u"sqlite:"_qs + directory.filePath(u"fleet.db"_qs);
+    if (!ServerProcess::seed(QStringLiteral(ORVA_APPSERVER), url, {Customers + 1, Vehicles, 0, Password}, 600000)) {
+        std::fprintf(stderr, "seeding failed\n");
+        return 1;
+    }
+    addSmallUser(url, u"few"_qs);
+    ServerProcess server(QStringLiteral(ORVA_APPSERVER), {u"--db"_qs, url, u"--listen"_qs, u"127.0.0.1:0"_qs});
+    if (server.port() == 0) {
+        std::fprintf(stderr, "appserver did not start\n");
+        return 1;
+    }
+
     SystemClock clock;
     SysConfig config;
+    config.DBServerPort = server.port();
     MonitorFlags flags;
     CountedLines map;
-
-    const qint64 before = residentBytes();
     Registries registries;
-    for (int index = 0; index < Vehicles; ++index) {
-        std::unique_ptr<TCarInfo> car = vehicle(index);
-        const QString key = car->terminalNumber;
-        registries.AddVehicle(std::move(car), key);
+    EventLoopWait wait;
+    HttpProviderClient provider(wait);
+    TDM dm(provider, wait, config, registries, clock);
+
+    const qsizetype few = load(dm, u"few"_qs);
+    const qint64 small = residentBytes();
+    const qsizetype all = load(dm, u"admin"_qs);
+    const qint64 large = residentBytes();
+    if (few <= 0 || all != Vehicles || registries.vehicles.size() != Vehicles) {
+        std::fprintf(stderr, "loads gave %lld and %lld vehicles\n", static_cast<long long>(few), static_cast<long long>(all));
+        return 1;
     }
-    const qint64 loaded = residentBytes();
     LiveTableModel liveTable;
-    for (int index = 0; index < Vehicles; index += Vehicles / LiveVehicles) {
-        liveTable.AddToLiveTable(*registries.vehicles.at(index));
+    QStringList terminals;
+    for (qsizetype index = 0; index < registries.vehicles.size(); ++index) {
+        TCarInfo& car = *registries.vehicles.at(index);
+        terminals << car.terminalNumber;
+        if (index % (Vehicles / LiveVehicles) == 0) {
+            liveTable.AddToLiveTable(car);
+        }
     }
     const qint64 withRows = residentBytes();
 
@@ -132,7 +155,7 @@ int main(int argc, char* argv[])
         ++reports;
         positions.OnRecvGps(target, gps);
     };
-    const QByteArray stream = reportStream(clock.now().addSecs(-60));
+    const QByteArray stream = reportStream(terminals, clock.now().addSecs(-300));
     QElapsedTimer timer;
     timer.start();
     for (qsizetype at = 0; at < stream.size(); at += Chunk) {
@@ -143,12 +166,15 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "expected %d reports, got %ld\n", Vehicles * Rounds, reports);
         return 1;
     }
-    std::printf("live_ingest: %d vehicles loaded, %d in the live table, %ld reports in %lld-byte chunks\n", Vehicles,
-                liveTable.rowCount(), reports, static_cast<long long>(Chunk));
+    const double perVehicle = double(large - small) / 1024.0 / double(all - few);
+    std::printf("live_ingest: %d vehicles loaded through the data module, %d in the live table, %ld reports in %lld-byte chunks\n",
+                Vehicles, liveTable.rowCount(), reports, static_cast<long long>(Chunk));
     std::printf("  %10.0f reports/s   %6.2f us per report on the main thread   (goal >= 200000 reports/s)\n",
                 double(reports) / seconds, seconds * 1e6 / double(reports));
-    std::printf("  %10.2f KiB resident per loaded vehicle, %.2f KiB with the live rows   (goal < 6 KiB)\n",
-                double(loaded - before) / 1024.0 / Vehicles, double(withRows - before) / 1024.0 / Vehicles);
+    std::printf("  %10.2f KiB resident per loaded vehicle (slope from %lld to %lld vehicles)   (goal < 4 KiB)\n", perVehicle,
+                static_cast<long long>(few), static_cast<long long>(all));
+    std::printf("  %10.2f KiB per vehicle with %d live rows on top\n", double(withRows - small) / 1024.0 / double(all - few),
+                liveTable.rowCount());
     std::printf("  %ld map-display lines handed on\n", map.lines);
-    return 0;
+    return perVehicle < 4.0 ? 0 : 1;
 }

@@ -183,6 +183,7 @@ void TDM::FlushCarInfoList()
         }
         int loaded = 0;
         const QDateTime now = m_clock.now();
+        TextPool pool = VehicleRowReader::textPool();
         try {
             Operation operation(*this);
             for (const QString& item : std::as_const(RangeList)) {
@@ -201,7 +202,7 @@ void TDM::FlushCarInfoList()
                 } else {
                     rows = m_provider.open(CarInfo, QStringLiteral("SELECT * FROM Mobile_Info WHERE ID=") + numberKey(item));
                 }
-                const VehicleRowReader reader(rows);
+                const VehicleRowReader reader(rows, pool);
                 for (qsizetype row = 0; row < rows.rows.size(); ++row) {
                     ++loaded;
                     m_wait.pump();

@@ -109,17 +109,23 @@ struct FieldWriter {
     TCarInfo& car;
     const QVariant& value;
     bool keepsDefault;
+    TextPool& pool;
+    size_t kind;
 
     void operator()(QString TCarInfo::*field) const
     {
         const QString read = text(value);
         if (!(read.isEmpty() && keepsDefault)) {
-            car.*field = read;
+            car.*field = pool.shared(kind, read);
         }
     }
     void operator()(int TCarInfo::*field) const { car.*field = int(value.toLongLong()); }
     void operator()(float TCarInfo::*field) const { car.*field = value.toFloat(); }
 };
+
+// The two date-time columns are pooled after the table's columns.
+constexpr size_t FixingTimeKind = std::size(VehicleColumns);
+constexpr size_t ServiceTimeKind = FixingTimeKind + 1;
 
 } // namespace
 
@@ -128,8 +134,14 @@ QString DateTimeColumnText(const QVariant& value)
     return value.isNull() ? QString() : TrimText(value.toString());
 }
 
-VehicleRowReader::VehicleRowReader(const ProviderRows& rows)
+TextPool VehicleRowReader::textPool()
+{
+    return TextPool(ServiceTimeKind + 1);
+}
+
+VehicleRowReader::VehicleRowReader(const ProviderRows& rows, TextPool& pool)
     : m_rows(rows)
+    , m_pool(pool)
 {
     m_columns.reserve(std::size(VehicleColumns));
     for (const VehicleColumn& column : VehicleColumns) {
@@ -160,7 +172,7 @@ std::unique_ptr<TCarInfo> VehicleRowReader::read(qsizetype row) const
         if (column.index >= 0) {
             const QVariant& value = values.at(column.index);
             if (!value.isNull()) {
-                std::visit(FieldWriter{*car, value, column.keepsDefault}, VehicleColumns[i].field);
+                std::visit(FieldWriter{*car, value, column.keepsDefault, m_pool, i}, VehicleColumns[i].field);
             }
         }
     }
@@ -168,9 +180,10 @@ std::unique_ptr<TCarInfo> VehicleRowReader::read(qsizetype row) const
     car->ownerName = car->contact1;
     car->ownerPhone = car->phone1;
     car->ownerAddress = car->contactAddress;
-    for (const auto& [index, time, textField] : {std::tuple{m_fixingTime, &TCarInfo::installationTime, &TCarInfo::serviceStartText},
-                                                 std::tuple{m_serviceTime, &TCarInfo::serviceEnd, &TCarInfo::serviceEndText}}) {
-        car.get()->*textField = DateTimeColumnText(values.at(index));
+    for (const auto& [index, kind, time, textField] :
+         {std::tuple{m_fixingTime, FixingTimeKind, &TCarInfo::installationTime, &TCarInfo::serviceStartText},
+          std::tuple{m_serviceTime, ServiceTimeKind, &TCarInfo::serviceEnd, &TCarInfo::serviceEndText}}) {
+        car.get()->*textField = m_pool.shared(kind, DateTimeColumnText(values.at(index)));
         car.get()->*time = DateTimeText::parseDateTime(car.get()->*textField);
     }
     return car;

@@ -3,16 +3,21 @@
 #include "carinfo.h"
 #include "consumerinfo.h"
 #include "providerclient.h"
+#include "textpool.h"
 
 #include <memory>
 #include <vector>
 
 // Vehicle records from the rows of Mobile_Info as the server sends them: texts trimmed, "无"
 // read as empty, null columns leaving the defaults, optional columns that are missing skipped.
-// The columns are looked up once for all rows.
+// The columns are looked up once for all rows. Texts that repeat from vehicle to vehicle are
+// shared through the pool, which is meant to outlive the reader across one whole load.
 class VehicleRowReader {
 public:
-    explicit VehicleRowReader(const ProviderRows& rows);
+    VehicleRowReader(const ProviderRows& rows, TextPool& pool);
+
+    // A pool with a kind for every text the reader shares.
+    static TextPool textPool();
 
     // Throws ProviderError naming a missing column that is not optional.
     std::unique_ptr<TCarInfo> read(qsizetype row) const;
@@ -25,6 +30,7 @@ private:
     };
 
     const ProviderRows& m_rows;
+    TextPool& m_pool;
     std::vector<Column> m_columns;
     qsizetype m_fixingTime = -1;
     qsizetype m_serviceTime = -1;

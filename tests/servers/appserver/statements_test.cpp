@@ -54,6 +54,9 @@ protected:
         fleet = FleetEnvironment::fleet(GetParam());
         if (fleet == nullptr) {
             if (GetParam() == Backend::PostgreSQL && qEnvironmentVariableIsEmpty("ORVA_TEST_POSTGRES_URL")) {
+                if (qEnvironmentVariableIntValue("ORVA_TEST_REQUIRE_POSTGRES") == 1) {
+                    FAIL() << "ORVA_TEST_POSTGRES_URL is not set but this run requires PostgreSQL";
+                }
                 GTEST_SKIP() << "ORVA_TEST_POSTGRES_URL is not set; scripts/test sets it";
             }
             FAIL() << "the seeded server did not start";

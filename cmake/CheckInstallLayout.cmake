@@ -1,5 +1,5 @@
 # Installs the build into a fresh folder and checks that it holds the program directory.
-# Called as: cmake -DBUILD_DIR=... -DPREFIX=... -P CheckInstallLayout.cmake
+# Called as: cmake -DBUILD_DIR=... -DPREFIX=... -DVERSION=major.minor.patch -P CheckInstallLayout.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -17,7 +17,11 @@ foreach(entry IN LISTS expected)
 endforeach()
 
 file(STRINGS "${PREFIX}/sysconfig.ini" lines)
-set(wanted "[SYS_Version]" "V1=6" "V2=8" "V3=6")
+string(REPLACE "." ";" parts "${VERSION}")
+list(GET parts 0 major)
+list(GET parts 1 minor)
+list(GET parts 2 patch)
+set(wanted "[SYS_Version]" "V1=${major}" "V2=${minor}" "V3=${patch}")
 if(NOT lines STREQUAL wanted)
     message(FATAL_ERROR "sysconfig.ini holds '${lines}' instead of '${wanted}'")
 endif()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "closesequence.h"
+#include "programversion.h"
 #include "startupsequence.h"
 
 #include <QMainWindow>
@@ -27,7 +28,7 @@ class Tmainform final : public QMainWindow, private StartUpView, private CloseVi
     Q_OBJECT
 
 public:
-    static inline const QString Caption = QStringLiteral("[Tavriko]-GPS车辆监控系统-极速版 V6.8.6");
+    static inline const QString Caption = QStringLiteral("[Tavriko]-GPS车辆监控系统-极速版 V" ORVA_VERSION);
 
     Tmainform(ClientCore& core, RunLog& log, QWidget* parent = nullptr);
     ~Tmainform() override;

@@ -2,6 +2,7 @@
 
 #include "datetimetext.h"
 #include "passwords.h"
+#include "programversion.h"
 #include "seedcommands.h"
 #include "storage.h"
 
@@ -206,7 +207,8 @@ private:
                            QString(), QString()},
                           {u"dmjg_limite_pw"_qs, u"pw"_qs, u"8888"_qs, QString(), QString(), QString(), QString(),
                            QString(), QString()}});
-        m_storage.insert(u"T_system_version_control"_qs, {u"Ver1"_qs, u"Ver2"_qs, u"Ver3"_qs}, {{u"6"_qs, u"8"_qs, u"6"_qs}});
+        m_storage.insert(u"T_system_version_control"_qs, {u"Ver1"_qs, u"Ver2"_qs, u"Ver3"_qs}, {{QString::fromLatin1(ProgramVersion::Major), QString::fromLatin1(ProgramVersion::Minor),
+                           QString::fromLatin1(ProgramVersion::Patch)}});
     }
 
     void seedTrack()

@@ -1,5 +1,7 @@
 #include "brandpicture.h"
 
+#include "programversion.h"
+
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -30,6 +32,6 @@ QPixmap BrandPicture(QSize size)
     subtitle.setBold(false);
     painter.setFont(subtitle);
     painter.drawText(QRect(0, middle + title.pixelSize() / 2 + 4, size.width(), size.height() / 3), Qt::AlignHCenter | Qt::AlignTop,
-                     QStringLiteral("Tavriko · 极速版 V6.8.6"));
+                     QStringLiteral("Tavriko · 极速版 V" ORVA_VERSION));
     return picture;
 }

@@ -5,6 +5,7 @@
 #include "manualclock.h"
 #include "passwordchangedialog.h"
 #include "passwords.h"
+#include "programversion.h"
 #include "pumpwait.h"
 #include "registries.h"
 #include "reminderflags.h"
@@ -19,13 +20,13 @@
 #include "testtcpserver.h"
 #include "updaterhandover.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QTimer>
 
 #include <chrono>
@@ -34,6 +35,10 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+const QString V1 = QString::fromLatin1(ProgramVersion::Major);
+const QString V2 = QString::fromLatin1(ProgramVersion::Minor);
+const QString V3 = QString::fromLatin1(ProgramVersion::Patch);
 
 // A seeded fleet (6 vehicles of customers 28 and 29, customer 27 without vehicles) and a data
 // module pointed at its server.
@@ -195,11 +200,11 @@ TEST_F(TdmTest, NewVersionWhenThisOneIsNotListed)
     dm.ConfigPath = program.filePath(u"sysconfig.ini"_qs);
     EXPECT_TRUE(dm.GetNewVersion());
     IniFile file(dm.ConfigPath);
-    for (const auto& [key, value] : {std::pair{u"V1"_qs, u"6"_qs}, std::pair{u"V2"_qs, u"8"_qs}, std::pair{u"V3"_qs, u"6"_qs}}) {
+    for (const auto& [key, value] : {std::pair{u"V1"_qs, V1}, std::pair{u"V2"_qs, V2}, std::pair{u"V3"_qs, V3}}) {
         ASSERT_TRUE(file.writeString(u"SYS_Version"_qs, key, value));
     }
     EXPECT_FALSE(dm.GetNewVersion());
-    ASSERT_TRUE(file.writeString(u"SYS_Version"_qs, u"V3"_qs, u"6' or '1'='1"_qs));
+    ASSERT_TRUE(file.writeString(u"SYS_Version"_qs, u"V3"_qs, V3 + u"' or '1'='1"_qs));
     EXPECT_TRUE(dm.GetNewVersion());
     EXPECT_TRUE(logged().isEmpty());
 }
@@ -330,14 +335,14 @@ protected:
     {
         TdmTest::SetUp();
         dm.ConfigPath = program.filePath(u"sysconfig.ini"_qs);
-        setVersion(u"6"_qs);
+        setVersion(V3);
     }
 
     void setVersion(const QString& v3)
     {
         IniFile file(dm.ConfigPath);
-        ASSERT_TRUE(file.writeString(u"SYS_Version"_qs, u"V1"_qs, u"6"_qs));
-        ASSERT_TRUE(file.writeString(u"SYS_Version"_qs, u"V2"_qs, u"8"_qs));
+        ASSERT_TRUE(file.writeString(u"SYS_Version"_qs, u"V1"_qs, V1));
+        ASSERT_TRUE(file.writeString(u"SYS_Version"_qs, u"V2"_qs, V2));
         ASSERT_TRUE(file.writeString(u"SYS_Version"_qs, u"V3"_qs, v3));
     }
 
@@ -352,7 +357,7 @@ TEST_F(SignInFlowTest, SignsInWithTrimmedTextsAndRemembersTheNameAsTyped)
     EXPECT_TRUE(outcome.signedIn);
     EXPECT_TRUE(prompter.prompts().isEmpty());
     EXPECT_EQ(dm.LoginUser, u"admin"_qs);
-    EXPECT_EQ(flow.versionText, u"6-8-6"_qs);
+    EXPECT_EQ(flow.versionText, V1 + u'-' + V2 + u'-' + V3);
     EXPECT_EQ(flow.userCaption, u"用户: admin  "_qs);
     EXPECT_EQ(flow.userHint, u"[监控管理员]"_qs);
     EXPECT_TRUE(flow.intervalLimitOn);
@@ -382,7 +387,7 @@ TEST_F(SignInFlowTest, RefusalsSayWhyAndWhereToType)
 
 TEST_F(SignInFlowTest, NewerVersionIsOfferedOnEveryAttempt)
 {
-    setVersion(u"5"_qs);
+    setVersion(V3 + u".old"_qs);
     prompter.answer(PromptAnswer::No);
     EXPECT_TRUE(flow.SignIn(u"admin"_qs, u"pw"_qs).signedIn);
     prompter.answer(PromptAnswer::Yes);
@@ -426,7 +431,7 @@ protected:
         config.DBServerPort = relay.port();
         slowDm.ConfigPath = program.filePath(u"sysconfig.ini"_qs);
         IniFile file(slowDm.ConfigPath);
-        for (const auto& [key, value] : {std::pair{u"V1"_qs, u"6"_qs}, std::pair{u"V2"_qs, u"8"_qs}, std::pair{u"V3"_qs, u"6"_qs}}) {
+        for (const auto& [key, value] : {std::pair{u"V1"_qs, V1}, std::pair{u"V2"_qs, V2}, std::pair{u"V3"_qs, V3}}) {
             ASSERT_TRUE(file.writeString(u"SYS_Version"_qs, key, value));
         }
     }

@@ -5,6 +5,7 @@
 #include "logindialog.h"
 #include "messagetablemodel.h"
 #include "programstart.h"
+#include "programversion.h"
 #include "pumpuntil.h"
 #include "runlog.h"
 #include "scriptedprompter.h"
@@ -45,8 +46,9 @@ TEST(EndToEnd, SignInFollowAndWatch)
     ASSERT_TRUE(QDir().mkpath(program));
     IniFile settings(program + u"/sysconfig.ini"_qs);
     for (const auto& [section, key, value] :
-         {std::tuple{u"SYS_Version"_qs, u"V1"_qs, u"6"_qs}, std::tuple{u"SYS_Version"_qs, u"V2"_qs, u"8"_qs},
-          std::tuple{u"SYS_Version"_qs, u"V3"_qs, u"6"_qs},
+         {std::tuple{u"SYS_Version"_qs, u"V1"_qs, QString::fromLatin1(ProgramVersion::Major)},
+          std::tuple{u"SYS_Version"_qs, u"V2"_qs, QString::fromLatin1(ProgramVersion::Minor)},
+          std::tuple{u"SYS_Version"_qs, u"V3"_qs, QString::fromLatin1(ProgramVersion::Patch)},
           std::tuple{u"SYS_Network"_qs, u"DBServerPort"_qs, QString::number(appserver.port())},
           std::tuple{u"SYS_Network"_qs, u"GPSServerPort"_qs, QString::number(gpsserver.port())},
           std::tuple{u"SYS_LoginInfo"_qs, u"PreUser"_qs, u"admin"_qs}}) {

@@ -9,7 +9,7 @@ endif()
 
 set(expected
     monitor_client ORVA_AutoUpdater sysconfig.ini ORVA_AutoUpdater.ini sound/warn.wav
-    Layout data skins NEW_MAP/MapPages GetGpsData servers/appserver servers/gpsserver)
+    Layout data skins NEW_MAP/MapPages GetGpsData translations/qtbase_zh_CN.qm servers/appserver servers/gpsserver)
 foreach(entry IN LISTS expected)
     if(NOT EXISTS "${PREFIX}/${entry}")
         message(FATAL_ERROR "missing from the program directory: ${entry}")

@@ -5,6 +5,7 @@
 #include "logindialog.h"
 #include "networksettingsdialog.h"
 #include "prompter.h"
+#include "qttranslation.h"
 #include "signinflow.h"
 #include "splashwindow.h"
 #include "tmainform.h"
@@ -29,6 +30,10 @@ ProgramStart::~ProgramStart() = default;
 bool ProgramStart::Prepare()
 {
     QApplication::setApplicationName(Tmainform::Caption);
+    m_translation = std::make_unique<QtTranslation>(m_programDirectory);
+    if (m_translation->file().isEmpty()) {
+        qWarning("Qt's Chinese translation (qtbase_zh_CN.qm) was not found; its buttons stay in English");
+    }
     m_splash = std::make_unique<SplashWindow>();
     m_splash->show();
     m_splash->repaint();

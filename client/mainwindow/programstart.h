@@ -11,6 +11,7 @@ class ClientCore;
 class LocalPointDatabase;
 class LoginDialog;
 class Prompter;
+class QtTranslation;
 class RunLog;
 class SignInFlow;
 class SplashWindow;
@@ -44,6 +45,7 @@ private:
     Prompter& m_prompter;
     RunLog& m_log;
     SysConfig m_config;
+    std::unique_ptr<QtTranslation> m_translation;
     std::unique_ptr<SplashWindow> m_splash;
     std::unique_ptr<ClientCore> m_core;
     std::unique_ptr<Tmainform> m_window;

@@ -85,9 +85,6 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
     m_mapDock = dock(QStringLiteral("电子地图"), QStringLiteral("MapDock"), map, Qt::RightDockWidgetArea);
     m_monitorDock = dock(QStringLiteral("车辆监控信息"), QStringLiteral("MonitorDock"), m_bottomTabs, Qt::RightDockWidgetArea);
     splitDockWidget(m_mapDock, m_monitorDock, Qt::Vertical);
-    // The live table is what a dispatcher watches most.
-    resizeDocks({m_vehicleDock, m_mapDock}, {300, 1000}, Qt::Horizontal);
-    resizeDocks({m_mapDock, m_monitorDock}, {380, 520}, Qt::Vertical);
 
     auto* vehicles = addToolBar(QStringLiteral("车辆"));
     vehicles->setObjectName(QStringLiteral("VehicleToolBar"));
@@ -183,9 +180,21 @@ QList<QTableView*> Tmainform::gridViews() const
 void Tmainform::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    if (!m_docksShared) {
+        m_docksShared = true;
+        // Once the window has its final size.
+        QTimer::singleShot(0, this, &Tmainform::shareDocks);
+    }
     if (!m_core.started && !m_logonTimer.isActive()) {
         m_logonTimer.start();
     }
+}
+
+void Tmainform::shareDocks()
+{
+    // The live table is what a dispatcher watches most.
+    resizeDocks({m_vehicleDock, m_mapDock}, {width() * 22 / 100, width() * 78 / 100}, Qt::Horizontal);
+    resizeDocks({m_mapDock, m_monitorDock}, {height() * 38 / 100, height() * 62 / 100}, Qt::Vertical);
 }
 
 void Tmainform::runStartUp()

@@ -50,6 +50,8 @@ private:
     void buildMenus();
     QAction* hiddenCommand(const QString& caption, const std::function<void()>& command);
     QDockWidget* dock(const QString& title, const QString& name, QWidget* content, Qt::DockWidgetArea area);
+    // The first start's shares of the window among the docks.
+    void shareDocks();
     void runStartUp();
     void openNetworkSettings();
 
@@ -89,4 +91,5 @@ private:
     QTimer m_logonTimer;
     QTimer m_memoryTimer;
     bool m_closing = false;
+    bool m_docksShared = false;
 };

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDockWidget>
 #include <QHeaderView>
 #include <QSqlDatabase>
 #include <QSqlRecord>
@@ -220,6 +221,15 @@ TEST_F(MainWindowTest, FirstStartFitsTheContentAndShowsTheCommandStateEarly)
     EXPECT_GT(header.sectionSize(LiveColumn::Time), view->fontMetrics().horizontalAdvance(u"2026-12-31 23:59:59"_qs));
     EXPECT_GT(header.sectionSize(LiveColumn::CommandState), view->fontMetrics().horizontalAdvance(u"终端不在线:[23:59:59]"_qs));
     EXPECT_EQ(header.visualIndex(LiveColumn::CommandState), header.visualIndex(LiveColumn::Plate) + 1);
+
+    // The live table gets the largest share of the window.
+    window.setGeometry(0, 0, 1600, 1000);
+    window.show();
+    const auto* list = window.findChild<QDockWidget*>(u"VehicleListDock"_qs);
+    const auto* map = window.findChild<QDockWidget*>(u"MapDock"_qs);
+    const auto* monitor = window.findChild<QDockWidget*>(u"MonitorDock"_qs);
+    EXPECT_TRUE(PumpUntil([&] { return monitor->height() > map->height() && list->width() < window.width() / 4; }, 2000))
+        << list->width() << " " << map->height() << " " << monitor->height();
 }
 
 TEST_F(MainWindowTest, ClosingBeforeStartUpSavesNothing)

@@ -1,16 +1,21 @@
-#include "base64.h"
 #include "gbk.h"
 #include "linkdecoder.h"
 #include "localtimezone.h"
 
-#include <QElapsedTimer>
-
+#include <array>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 
 // Position lines through the whole receive path (framing, Base64, field split, TGpsData, event)
-// in chunks of three sizes, against a baseline that only finds line ends and Base64-decodes
-// the payloads of the same stream.
+// in chunks of three sizes, against a plain loop that splits each line on its commas and
+// decodes the Base64 payload into a stack buffer. The two take turns round by round and are
+// timed on the thread's CPU clock, so that a busy machine slows both alike.
 namespace {
+
+constexpr int Lines = 400000;
+constexpr int Rounds = 5;
+constexpr double Goal = 0.5;
 
 QByteArray positionStream(int lines)
 {
@@ -30,68 +35,140 @@ QByteArray positionStream(int lines)
     return stream;
 }
 
-double seconds(const QElapsedTimer& timer)
+double cpuSeconds()
 {
-    return double(timer.nsecsElapsed()) / 1e9;
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-double decodeRate(const QByteArray& stream, int lines, qsizetype chunk)
+[[noreturn]] void fail(const char* what, long got, int expected)
+{
+    std::fprintf(stderr, "%s: expected %d, got %ld\n", what, expected, got);
+    std::exit(1);
+}
+
+// The least any decoder has to do: find each line, its fields and its Base64 payload.
+class Baseline {
+public:
+    Baseline()
+    {
+        m_sextets.fill(-1);
+        const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i) {
+            m_sextets[static_cast<unsigned char>(alphabet[i])] = qint8(i);
+        }
+    }
+
+    // CPU seconds for the stream; every payload must decode.
+    double run(const QByteArray& stream, int lines) const
+    {
+        const double start = cpuSeconds();
+        long decoded = 0;
+        const char* at = stream.constData();
+        const char* const end = at + stream.size();
+        while (at < end) {
+            const char* lineEnd = static_cast<const char*>(std::memchr(at, '\r', size_t(end - at)));
+            const char* fields[5] = {};
+            int count = 0;
+            for (const char* field = at; field != nullptr && count < 5;) {
+                fields[count++] = field;
+                const void* comma = std::memchr(field, ',', size_t(lineEnd - field));
+                field = comma == nullptr ? nullptr : static_cast<const char*>(comma) + 1;
+            }
+            if (count == 5 && payloadBytes(fields[3], fields[4] - 1) > 0) {
+                ++decoded;
+            }
+            at = lineEnd + 2;
+        }
+        const double elapsed = cpuSeconds() - start;
+        if (decoded != lines) {
+            fail("baseline payloads", decoded, lines);
+        }
+        return elapsed;
+    }
+
+private:
+    long payloadBytes(const char* begin, const char* end) const
+    {
+        char payload[512];
+        char* out = payload;
+        quint32 bits = 0;
+        int count = 0;
+        for (const char* at = begin; at < end && *at != '=' && out + 3 <= payload + sizeof payload; ++at) {
+            const qint8 sextet = m_sextets[static_cast<unsigned char>(*at)];
+            if (sextet < 0) {
+                return -1;
+            }
+            bits = (bits << 6) | quint32(sextet);
+            if (++count == 4) {
+                *out++ = char(bits >> 16);
+                *out++ = char(bits >> 8);
+                *out++ = char(bits);
+                bits = 0;
+                count = 0;
+            }
+        }
+        // The last byte keeps the work from being optimised away.
+        return (out - payload) + (out > payload ? out[-1] != 0 : 0);
+    }
+
+    std::array<qint8, 256> m_sextets{};
+};
+
+// CPU seconds for the stream fed to a fresh decoder in chunks; every line must raise OnRecvGps.
+double decode(const QByteArray& stream, int lines, qsizetype chunk)
 {
     long events = 0;
     LinkDecoder decoder;
     decoder.events.OnRecvGps = [&](const QString&, TGpsData&) { ++events; };
-    QElapsedTimer timer;
-    timer.start();
+    const double start = cpuSeconds();
     for (qsizetype at = 0; at < stream.size(); at += chunk) {
         decoder.ProcessReceived(QByteArrayView(stream).sliced(at, qMin(chunk, stream.size() - at)));
     }
-    const double elapsed = seconds(timer);
+    const double elapsed = cpuSeconds() - start;
     if (events != lines) {
-        std::fprintf(stderr, "expected %d events, got %ld\n", lines, events);
-        std::exit(1);
+        fail("decoder events", events, lines);
     }
-    return lines / elapsed;
+    return elapsed;
 }
 
-double baselineRate(const QByteArray& stream, int lines)
-{
-    QByteArray payload;
-    long decoded = 0;
-    QElapsedTimer timer;
-    timer.start();
-    const QByteArrayView all(stream);
-    for (qsizetype at = 0; at < all.size();) {
-        const qsizetype end = all.indexOf("\r\n", at);
-        const QByteArrayView line = all.sliced(at, end - at);
-        const qsizetype field = line.indexOf(',', line.indexOf(',', line.indexOf(',') + 1) + 1) + 1;
-        decoded += Base64::decode(line.sliced(field, line.size() - field - 1), payload) ? 1 : 0;
-        at = end + 2;
-    }
-    const double elapsed = seconds(timer);
-    if (decoded != lines) {
-        std::fprintf(stderr, "baseline decoded %ld of %d\n", decoded, lines);
-        std::exit(1);
-    }
-    return lines / elapsed;
-}
+struct Run {
+    qsizetype chunk;
+    const QByteArray* stream;
+    int lines;
+    double decoderSeconds = 0;
+    double baselineSeconds = 0;
+};
 
 } // namespace
 
 int main()
 {
     PinLocalTimeZone();
-    constexpr int Lines = 400000;
     const QByteArray stream = positionStream(Lines);
     const QByteArray small = stream.left(stream.indexOf("##", stream.size() / 20));
     const int smallLines = int(small.count("\r\n"));
 
-    const double baseline = baselineRate(stream, Lines);
-    std::printf("link_decode: %d position lines, %.1f MB\n", Lines, stream.size() / 1e6);
-    std::printf("  baseline (line ends + Base64) %12.0f lines/s\n", baseline);
-    for (const qsizetype chunk : {qsizetype(1), qsizetype(1460), qsizetype(64 * 1024)}) {
-        const double rate = chunk == 1 ? decodeRate(small, smallLines, chunk) : decodeRate(stream, Lines, chunk);
-        std::printf("  chunks of %6lld bytes         %12.0f lines/s  %.2f of baseline\n", static_cast<long long>(chunk),
-                    rate, rate / baseline);
+    Run runs[] = {{1, &small, smallLines}, {1460, &stream, Lines}, {64 * 1024, &stream, Lines}};
+    const Baseline baseline;
+    for (int round = 0; round < Rounds; ++round) {
+        for (Run& run : runs) {
+            run.baselineSeconds += baseline.run(*run.stream, run.lines);
+            run.decoderSeconds += decode(*run.stream, run.lines, run.chunk);
+        }
     }
+
+    std::printf("link_decode: %d position lines, %.1f MB, %d interleaved rounds, CPU time\n", Lines,
+                double(stream.size()) / 1e6, Rounds);
+    const Run& full = runs[2];
+    std::printf("  baseline (comma split + Base64)  %12.0f lines/s\n", Rounds * full.lines / full.baselineSeconds);
+    for (const Run& run : runs) {
+        const double rate = Rounds * run.lines / run.decoderSeconds;
+        std::printf("  decoder, chunks of %6lld bytes  %12.0f lines/s  %.2f of baseline\n",
+                    static_cast<long long>(run.chunk), rate, run.baselineSeconds / run.decoderSeconds);
+    }
+    const double ratio = full.baselineSeconds / full.decoderSeconds;
+    std::printf("  decoder/baseline throughput %.2f (goal %.2f): %s\n", ratio, Goal, ratio >= Goal ? "met" : "not met");
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <bit>
 #include <cstring>
 
 // The classic comma-text rule shared by the link's line bodies and payloads and by the
@@ -58,6 +59,37 @@ qsizetype lengthBeforeNul(const Char* text, qsizetype size)
     }
 }
 
+template <typename Char>
+qsizetype unquotedFieldEnd(const Char* text, qsizetype pos, qsizetype size)
+{
+    while (pos < size && !endsField(CommaTextCode(text[pos]))) {
+        ++pos;
+    }
+    return pos;
+}
+
+// Link lines are long unquoted runs: they are searched eight bytes at a time for the first byte
+// that ends a field, which is the byte the loop above would stop at.
+inline qsizetype unquotedFieldEnd(const char* text, qsizetype pos, qsizetype size)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr quint64 ones = 0x0101010101010101u;
+        constexpr quint64 highs = 0x8080808080808080u;
+        for (; size - pos >= 8; pos += 8) {
+            quint64 word;
+            std::memcpy(&word, text + pos, sizeof word);
+            const quint64 commas = word ^ (ones * ',');
+            // The high bit of a byte below 33 or of a comma; a borrow may mark bytes above the
+            // first such byte, never below it, so the lowest mark is exact.
+            const quint64 marks = ((word - ones * 33) & ~word & highs) | ((commas - ones) & ~commas & highs);
+            if (marks != 0) {
+                return pos + std::countr_zero(marks) / 8;
+            }
+        }
+    }
+    return unquotedFieldEnd<char>(text, pos, size);
+}
+
 } // namespace CommaTextDetail
 
 template <typename Char, typename Sink>
@@ -91,9 +123,7 @@ void ForEachCommaField(const Char* text, qsizetype size, Sink&& sink)
             sink(text + start, end - start, doubled);
         } else {
             const qsizetype start = pos;
-            while (pos < size && !endsField(CommaTextCode(text[pos]))) {
-                ++pos;
-            }
+            pos = unquotedFieldEnd(text, pos, size);
             sink(text + start, pos - start, false);
         }
         skipBlanks();

@@ -4,8 +4,63 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <array>
 
 namespace Gbk {
+
+namespace {
+
+// The two-byte characters of code page 936 as the converter reads them, looked up instead of
+// converted: link fields are short, and a converter call costs more than the text it converts.
+// A pair that the converter does not read as one character holds 0.
+class PairTable {
+public:
+    PairTable()
+    {
+        QStringDecoder decoder("GBK");
+        for (int lead = FirstLead; lead <= LastByte; ++lead) {
+            for (int trail = FirstTrail; trail <= LastByte; ++trail) {
+                const char pair[] = {char(lead), char(trail)};
+                decoder.resetState();
+                const QString character = decoder.decode(QByteArrayView(pair, 2));
+                if (character.size() == 1 && character[0] != QChar::ReplacementCharacter) {
+                    m_units[index(lead, trail)] = character[0].unicode();
+                }
+            }
+        }
+    }
+
+    char16_t unit(unsigned char lead, unsigned char trail) const
+    {
+        return lead >= FirstLead && lead <= LastByte && trail >= FirstTrail && trail <= LastByte ? m_units[index(lead, trail)]
+                                                                                                 : 0;
+    }
+
+private:
+    static constexpr int FirstLead = 0x81;
+    static constexpr int FirstTrail = 0x40;
+    static constexpr int LastByte = 0xFE;
+    static constexpr int Trails = LastByte - FirstTrail + 1;
+
+    static size_t index(int lead, int trail) { return size_t((lead - FirstLead) * Trails + trail - FirstTrail); }
+
+    std::array<char16_t, (LastByte - FirstLead + 1) * Trails> m_units{};
+};
+
+const PairTable& pairs()
+{
+    static const PairTable table;
+    return table;
+}
+
+QString converted(QByteArrayView bytes)
+{
+    thread_local QStringDecoder decoder("GBK");
+    decoder.resetState();
+    return decoder.decode(bytes);
+}
+
+} // namespace
 
 // ASCII reads the same in code page 936; most fields on the wire are plain numbers and take
 // this short way past the converter.
@@ -19,14 +74,29 @@ QByteArray encode(QStringView text)
     return encoder.encode(text);
 }
 
+// ASCII bytes and whole pairs are read here; anything else (a lone lead byte, a single byte
+// of 128 or above, a pair outside the table) leaves the whole text to the converter, so that
+// the result is always the converter's.
 QString decode(QByteArrayView bytes)
 {
-    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        return QString::fromLatin1(bytes);
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
+    char16_t* out = begin;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte < 0x80) {
+            *out++ = byte;
+            continue;
+        }
+        const char16_t unit = i + 1 < bytes.size() ? pairs().unit(byte, static_cast<unsigned char>(bytes[i + 1])) : 0;
+        if (unit == 0) {
+            return converted(bytes);
+        }
+        *out++ = unit;
+        ++i;
     }
-    thread_local QStringDecoder decoder("GBK");
-    decoder.resetState();
-    return decoder.decode(bytes);
+    text.truncate(out - begin);
+    return text;
 }
 
 } // namespace Gbk

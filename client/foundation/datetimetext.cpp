@@ -2,6 +2,8 @@
 
 #include "commatext.h"
 
+#include <optional>
+
 namespace DateTimeText {
 
 namespace {
@@ -36,38 +38,76 @@ bool readTriple(const Char* text, qsizetype size, char separator, int firstDigit
     return pos == size;
 }
 
+bool isLeapYear(int year)
+{
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+// The Gregorian calendar's rules, as QDate and QTime apply them, for years 1 and later.
+bool isValidDateTime(const int (&day)[3], const int (&clock)[3])
+{
+    static constexpr int MonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const auto [year, month, dayOfMonth] = day;
+    if (year < 1 || month < 1 || month > 12 || dayOfMonth < 1) {
+        return false;
+    }
+    const int monthDays = MonthDays[month - 1] + (month == 2 && isLeapYear(year) ? 1 : 0);
+    return dayOfMonth <= monthDays && clock[0] <= 23 && clock[1] <= 59 && clock[2] <= 59;
+}
+
+// Days from 1970-01-01 to a valid date of the proleptic Gregorian calendar.
+qint64 daysSinceEpoch(int year, int month, int day)
+{
+    const int y = year - (month <= 2 ? 1 : 0);
+    const int era = y / 400;
+    const int yearOfEra = y - era * 400;
+    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return qint64(era) * 146097 + dayOfEra - 719468;
+}
+
+// A local date and time as its instant and the zone's offset at that time.
+struct LocalMoment {
+    qint64 msecsSinceEpoch = 0;
+    int offsetFromUtc = 0;
+};
+
 // Behind a local QDateTime the C library works out the zone's offset each time, which costs
 // more than decoding the rest of a position report. The offset is looked up once per half hour
 // of wall time (zones change their offset on the hour or half hour) and the result carries it.
-QDateTime localDateTime(const QDate& date, const QTime& time)
+LocalMoment localMoment(const int (&day)[3], const int (&clock)[3])
 {
     struct HalfHour {
-        QDate date;
+        qint64 day = 0;
         int index = -1;
         int offsetFromUtc = 0;
     };
     thread_local HalfHour cached;
-    const int index = time.hour() * 2 + time.minute() / 30;
-    if (cached.date != date || cached.index != index) {
-        cached = {date, index, QDateTime(date, time).offsetFromUtc()};
+    const qint64 days = daysSinceEpoch(day[0], day[1], day[2]);
+    const int index = clock[0] * 2 + clock[1] / 30;
+    if (cached.day != days || cached.index != index) {
+        const QDateTime local(QDate(day[0], day[1], day[2]), QTime(clock[0], clock[1], clock[2]));
+        cached = {days, index, local.offsetFromUtc()};
     }
-    return QDateTime(date, time, Qt::OffsetFromUTC, cached.offsetFromUtc);
+    const qint64 wallSeconds = days * 86400 + clock[0] * 3600 + clock[1] * 60 + clock[2];
+    return {(wallSeconds - cached.offsetFromUtc) * 1000, cached.offsetFromUtc};
 }
 
 template <typename Char>
-QDateTime combineParts(const Char* date, qsizetype dateSize, const Char* time, qsizetype timeSize)
+std::optional<LocalMoment> readMoment(const Char* date, qsizetype dateSize, const Char* time, qsizetype timeSize)
 {
     int day[3];
     int clock[3];
-    if (!readTriple(date, dateSize, '-', 4, day) || !readTriple(time, timeSize, ':', 1, clock)) {
-        return {};
+    if (!readTriple(date, dateSize, '-', 4, day) || !readTriple(time, timeSize, ':', 1, clock) || !isValidDateTime(day, clock)) {
+        return std::nullopt;
     }
-    const QDate d(day[0], day[1], day[2]);
-    const QTime t(clock[0], clock[1], clock[2]);
-    if (!d.isValid() || !t.isValid()) {
-        return {};
-    }
-    return localDateTime(d, t);
+    return localMoment(day, clock);
+}
+
+QDateTime dateTimeOf(const std::optional<LocalMoment>& moment)
+{
+    return moment ? QDateTime::fromMSecsSinceEpoch(moment->msecsSinceEpoch, Qt::OffsetFromUTC, moment->offsetFromUtc)
+                  : QDateTime();
 }
 
 } // namespace
@@ -89,12 +129,28 @@ QString formatTime(const QTime& time)
 
 QDateTime combine(QStringView date, QStringView time)
 {
-    return combineParts(date.data(), date.size(), time.data(), time.size());
+    return dateTimeOf(readMoment(date.data(), date.size(), time.data(), time.size()));
 }
 
 QDateTime combine(QByteArrayView date, QByteArrayView time)
 {
-    return combineParts(date.data(), date.size(), time.data(), time.size());
+    return dateTimeOf(readMoment(date.data(), date.size(), time.data(), time.size()));
+}
+
+bool combine(QByteArrayView date, QByteArrayView time, QDateTime& dateTime)
+{
+    const std::optional<LocalMoment> moment = readMoment(date.data(), date.size(), time.data(), time.size());
+    if (!moment) {
+        return false;
+    }
+    // A zero offset makes a UTC date and time.
+    const Qt::TimeSpec spec = moment->offsetFromUtc == 0 ? Qt::UTC : Qt::OffsetFromUTC;
+    if (dateTime.timeSpec() == spec && dateTime.offsetFromUtc() == moment->offsetFromUtc) {
+        dateTime.setMSecsSinceEpoch(moment->msecsSinceEpoch);
+    } else {
+        dateTime = dateTimeOf(moment);
+    }
+    return true;
 }
 
 QDateTime parseDateTime(QStringView text)

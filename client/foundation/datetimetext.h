@@ -18,5 +18,8 @@ QString formatTime(const QTime& time);
 QDateTime parseDateTime(QStringView text);
 QDateTime combine(QStringView date, QStringView time);
 QDateTime combine(QByteArrayView date, QByteArrayView time);
+// The same into dateTime, whose storage is reused when no other copy shares it; false, leaving
+// it as it was, when the texts do not read.
+bool combine(QByteArrayView date, QByteArrayView time, QDateTime& dateTime);
 
 } // namespace DateTimeText

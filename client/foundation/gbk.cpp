@@ -74,29 +74,46 @@ QByteArray encode(QStringView text)
     return encoder.encode(text);
 }
 
+QString decode(QByteArrayView bytes)
+{
+    QString text;
+    decode(bytes, text);
+    return text;
+}
+
 // ASCII bytes and whole pairs are read here; anything else (a lone lead byte, a single byte
 // of 128 or above, a pair outside the table) leaves the whole text to the converter, so that
 // the result is always the converter's.
-QString decode(QByteArrayView bytes)
+void decode(QByteArrayView bytes, QString& text)
 {
-    QString text(bytes.size(), Qt::Uninitialized);
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype size = bytes.size();
+    qsizetype ascii = 0;
+    while (ascii < size && in[ascii] < 0x80) {
+        ++ascii;
+    }
+    if (ascii == size) {
+        text = QLatin1StringView(bytes);
+        return;
+    }
+    const PairTable& table = pairs();
+    text.resize(size);
     char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
-    char16_t* out = begin;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte < 0x80) {
-            *out++ = byte;
+    char16_t* out = std::copy(in, in + ascii, begin);
+    for (qsizetype i = ascii; i < size; ++i) {
+        if (in[i] < 0x80) {
+            *out++ = in[i];
             continue;
         }
-        const char16_t unit = i + 1 < bytes.size() ? pairs().unit(byte, static_cast<unsigned char>(bytes[i + 1])) : 0;
+        const char16_t unit = i + 1 < size ? table.unit(in[i], in[i + 1]) : 0;
         if (unit == 0) {
-            return converted(bytes);
+            text = converted(bytes);
+            return;
         }
         *out++ = unit;
         ++i;
     }
     text.truncate(out - begin);
-    return text;
 }
 
 } // namespace Gbk

@@ -8,5 +8,7 @@ namespace Gbk {
 
 QByteArray encode(QStringView text);
 QString decode(QByteArrayView bytes);
+// The same into text, whose storage is reused when no other copy shares it.
+void decode(QByteArrayView bytes, QString& text);
 
 } // namespace Gbk

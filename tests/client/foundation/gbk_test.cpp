@@ -59,4 +59,16 @@ TEST(Gbk, EveryPairReadsAsTheConverter)
     }
 }
 
+// Decoding into a text that a copy shares leaves the copy as it was.
+TEST(Gbk, DecodingIntoATextLeavesItsCopiesAlone)
+{
+    for (const QByteArray& bytes : {QByteArray("13800000001"), QByteArray("\xd5\xfd\xb3\xa3"), QByteArray("\xd5\x7f")}) {
+        QString into = u"超速行驶中，请注意"_qs;
+        const QString copy = into;
+        Gbk::decode(bytes, into);
+        EXPECT_EQ(into, converterDecode(bytes));
+        EXPECT_EQ(copy, u"超速行驶中，请注意"_qs);
+    }
+}
+
 } // namespace

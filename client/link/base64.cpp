@@ -19,6 +19,23 @@ constexpr std::array<qint8, 256> decodingTable()
 
 constexpr std::array<qint8, 256> Sextets = decodingTable();
 
+// The sextet of each character already in its place among the 24 bits of a group of four, one
+// table per place; a character outside the alphabet sets a bit above them.
+constexpr quint32 Outside = 1u << 24;
+
+constexpr std::array<std::array<quint32, 256>, 4> placedTables()
+{
+    std::array<std::array<quint32, 256>, 4> tables{};
+    for (int place = 0; place < 4; ++place) {
+        for (int c = 0; c < 256; ++c) {
+            tables[place][c] = Sextets[c] < 0 ? Outside : quint32(Sextets[c]) << (18 - 6 * place);
+        }
+    }
+    return tables;
+}
+
+constexpr std::array<std::array<quint32, 256>, 4> Placed = placedTables();
+
 } // namespace
 
 QByteArray encode(QByteArrayView bytes)
@@ -34,6 +51,7 @@ bool decode(QByteArrayView text, QByteArray& output)
     return size >= 0;
 }
 
+// Four characters at a time, each looked up already in its place.
 qsizetype decode(QByteArrayView text, char* output)
 {
     qsizetype size = text.size();
@@ -43,27 +61,31 @@ qsizetype decode(QByteArrayView text, char* output)
     if (size % 4 == 1) {
         return -1;
     }
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     char* out = output;
+    const qsizetype whole = size / 4 * 4;
+    for (qsizetype i = 0; i < whole; i += 4) {
+        const quint32 bits = Placed[0][in[i]] | Placed[1][in[i + 1]] | Placed[2][in[i + 2]] | Placed[3][in[i + 3]];
+        if (bits >= Outside) {
+            return -1;
+        }
+        out[0] = char(bits >> 16);
+        out[1] = char(bits >> 8);
+        out[2] = char(bits);
+        out += 3;
+    }
     quint32 bits = 0;
-    int count = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const qint8 sextet = Sextets[static_cast<unsigned char>(text[i])];
+    for (qsizetype i = whole; i < size; ++i) {
+        const qint8 sextet = Sextets[in[i]];
         if (sextet < 0) {
             return -1;
         }
         bits = (bits << 6) | quint32(sextet);
-        if (++count == 4) {
-            *out++ = char(bits >> 16);
-            *out++ = char(bits >> 8);
-            *out++ = char(bits);
-            bits = 0;
-            count = 0;
-        }
     }
-    if (count == 3) {
+    if (size - whole == 3) {
         *out++ = char(bits >> 10);
         *out++ = char(bits >> 2);
-    } else if (count == 2) {
+    } else if (size - whole == 2) {
         *out++ = char(bits >> 4);
     }
     return out - output;

@@ -21,17 +21,19 @@ public:
     std::function<void(QByteArrayView data)> onOverflow;
 
     void append(QByteArrayView chunk);
-    qsizetype bufferedSize() const { return m_buffer.size() - m_begin; }
+    qsizetype bufferedSize() const { return m_pending.size(); }
 
 private:
-    QByteArrayView pending() const { return QByteArrayView(m_buffer).sliced(m_begin); }
-    void consume(qsizetype count);
-    void keepOnly(qsizetype count);
-    qsizetype findEnd();
-    qsizetype partialMarker() const;
+    // Frames data as a chunk of its own, or, right after a line, from the search for the next
+    // start marker on; what is left unframed is kept.
+    void frame(QByteArrayView data, bool afterLine);
+    void keep(QByteArray rest, bool partialLine);
+    // Where the pending partial line ends in the chunk, counting its end marker; -1 if not there.
+    qsizetype pendingLineEnd(QByteArrayView chunk) const;
 
-    QByteArray m_buffer;
-    qsizetype m_begin = 0;
-    // How far the pending partial line has been searched for its end.
-    qsizetype m_scanned = 0;
+    // What is left of the stream: a partial line, a marker cut in two, or the lines after one
+    // whose handler failed. Lines are read straight from the chunks; only this is copied.
+    QByteArray m_pending;
+    // Whether m_pending is one partial line, already searched for its end.
+    bool m_partialLine = false;
 };

@@ -1,20 +1,15 @@
 #include "linkdecoder.h"
 
-#include "base64.h"
 #include "commafields.h"
-#include "datetimetext.h"
 #include "gbk.h"
 #include "linkencoder.h"
+#include "linkfields.h"
 #include "linksender.h"
 #include "runlog.h"
-#include "textutil.h"
 
 #include <QScopeGuard>
-#include <QVarLengthArray>
 
-#include <charconv>
 #include <cmath>
-#include <stdexcept>
 
 namespace {
 
@@ -23,44 +18,23 @@ QString text(QByteArrayView bytes)
     return Gbk::decode(bytes);
 }
 
-// "." as decimal point; a field that does not read as a finite number counts as 0.
-double decimal(QByteArrayView field)
-{
-    const char* begin = field.data();
-    const char* end = begin + field.size();
-    if (begin != end && *begin == '+') {
-        ++begin;
-    }
-    double value = 0;
-    const auto [stop, error] = std::from_chars(begin, end, value);
-    return error == std::errc() && stop == end && std::isfinite(value) ? value : 0;
-}
+// Fewer fields than this and unit information is ignored; more but not all of them is an error.
+constexpr qsizetype UnitInfoFieldsToRaise = 9;
 
-qint64 integer64(QByteArrayView field)
-{
-    return ParseInteger64(field).value_or(-1);
-}
-
-enum class BusinessKind { Silent, Position, Operation, OperationBase64Scribe, OtherOperation };
-
-BusinessKind businessKind(int subType)
-{
-    using enum BusinessKind;
-    static constexpr BusinessKind kinds[] = {
-        Position,  Operation, Operation,  Operation,  Silent,    Silent,    Silent,    Operation,
-        Silent,    OtherOperation, Operation, OperationBase64Scribe, Silent, OperationBase64Scribe,
-        Silent,    OperationBase64Scribe, Silent, Silent, OperationBase64Scribe, OperationBase64Scribe,
-        OperationBase64Scribe, OperationBase64Scribe,
-    };
-    return subType >= 0 && subType < int(std::size(kinds)) ? kinds[subType] : Silent;
-}
-
-class SessionDecodeError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// An operation of any other field count is raised in this form, its payload as OperateScribe.
+constexpr int ErrorOperateType = 9;
 
 } // namespace
+
+LinkDecoder::LinkDecoder()
+{
+    m_framing.onLine = [this](QByteArrayView body) { DispatchLine(body); };
+    m_framing.onStray = [this](QByteArrayView data) { otherData(data); };
+    m_framing.onOverflow = [this](QByteArrayView data) {
+        otherData(data);
+        WriteLog(QStringLiteral("接收数据：%1字节没有行结束符，已丢弃").arg(data.size()));
+    };
+}
 
 void LinkDecoder::ProcessReceived(QByteArrayView chunk)
 {
@@ -76,16 +50,6 @@ void LinkDecoder::ProcessReceived(QByteArrayView chunk)
     while (!m_deferred.isEmpty()) {
         frame(m_deferred.takeFirst());
     }
-}
-
-LinkDecoder::LinkDecoder()
-{
-    m_framing.onLine = [this](QByteArrayView body) { DispatchLine(body); };
-    m_framing.onStray = [this](QByteArrayView data) { otherData(data); };
-    m_framing.onOverflow = [this](QByteArrayView data) {
-        otherData(data);
-        WriteLog(QStringLiteral("接收数据：%1字节没有行结束符，已丢弃").arg(data.size()));
-    };
 }
 
 void LinkDecoder::frame(QByteArrayView chunk)
@@ -111,221 +75,254 @@ void LinkDecoder::reportLine(QByteArrayView body) const
     }
 }
 
+LinkDecoder::Decode LinkDecoder::decoderOf(LinkKind kind)
+{
+    using namespace LinkKinds;
+    struct Route {
+        LinkTypeSet mainTypes;
+        LinkTypeSet subTypes;
+        Decode decode;
+    };
+    constexpr LinkTypeSet all = LinkTypeSet::all();
+    // Tried in order, the most frequent first; a line that matches none is reported whole.
+    static constexpr Route Routes[] = {
+        {{PositionReport.mainType}, {PositionReport.subType}, &LinkDecoder::positionReport},
+        {{LinkMain::Business}, OperationSubTypes, &LinkDecoder::operation},
+        {{LinkMain::Business}, Base64ScribeOperationSubTypes, &LinkDecoder::operationWithBase64Scribe},
+        {{OtherOperation.mainType}, {OtherOperation.subType}, &LinkDecoder::otherOperation},
+        {{LinkMain::Business}, all, nullptr},
+        {{AlarmReport.mainType}, all, &LinkDecoder::alarmReport},
+        {{CommandResult.mainType}, all, &LinkDecoder::commandResult},
+        {{LinkMain::Session}, {LogOnAccepted.subType, LogOnRefused.subType}, &LinkDecoder::logResult},
+        {{LinkMain::Session}, {UnitInformation.subType}, &LinkDecoder::unitInformation},
+        {{LinkMain::Session}, {HeartbeatReply.subType}, &LinkDecoder::heartbeatReply},
+        {{LinkMain::Session}, {OtherClientInfo.subType}, &LinkDecoder::otherClientInfo},
+        {{LinkMain::Session}, {OtherClientGone.subType}, &LinkDecoder::otherClientGone},
+        {{LinkMain::Session}, all, &LinkDecoder::unknownSession},
+        {LinkMain::Silent, all, nullptr},
+        {{ImageInfo.mainType}, all, &LinkDecoder::imageInfo},
+        {LinkMain::CallCentreTypes, all, &LinkDecoder::callCentreResult},
+        {{ImageInfoNew.mainType}, all, &LinkDecoder::imageInfoNew},
+    };
+    for (const Route& route : Routes) {
+        if (route.mainTypes.contains(kind.mainType) && route.subTypes.contains(kind.subType)) {
+            return route.decode;
+        }
+    }
+    return &LinkDecoder::unknownKind;
+}
+
 void LinkDecoder::DispatchLine(QByteArrayView body)
 {
-    const CommaFields line(body);
-    const int mainType = ParseIntegerOr(line[1], -1);
-    const int subType = ParseIntegerOr(line[2], -1);
-    QVarLengthArray<char, 512> decoded(Base64::decodedSizeBound(line[3].size()));
-    const qsizetype decodedSize = Base64::decode(line[3], decoded.data());
-    if (decodedSize < 0) {
+    const LinkEnvelope envelope(body);
+    if (!envelope.isValid()) {
         return;
     }
-    const QByteArrayView payloadText(decoded.data(), decodedSize);
     if (DebugEcho && events.OnRecvOtherData) {
-        events.OnRecvOtherData(QStringLiteral("调试数据：") + text(payloadText));
+        events.OnRecvOtherData(QStringLiteral("调试数据：") + text(envelope.payload()));
     }
-    const CommaFields payload(payloadText);
-    switch (mainType) {
-    case 0:
-        try {
-            dispatchSession(subType, payload, payloadText, body);
-        } catch (...) {
-            reportLine(body);
-        }
+    const Decode decode = decoderOf(envelope.kind());
+    if (decode == nullptr) {
         return;
-    case 2:
-        dispatchSendResult(payload);
+    }
+    const CommaFields payload(envelope.payload());
+    const Received line{envelope.kind().subType, body, envelope.payload(), payload};
+    if (envelope.kind().mainType != LinkMain::Session) {
+        (this->*decode)(line);
         return;
-    case 3:
-    case 4:
-        return;
-    case 5:
-        dispatchBusiness(subType, payload, payloadText, body);
-        return;
-    case 6:
-        dispatchImage(payload, body);
-        return;
-    case 7:
-        dispatchAlarm(subType, payload, body);
-        return;
-    case 8:
-    case 88:
-        if (events.OnRecvCtiServerResult) {
-            events.OnRecvCtiServerResult(subType, text(payloadText));
-        }
-        return;
-    case 60:
-        if (events.OnRecvImageInfoNew) {
-            QByteArray image;
-            if (!Base64::decode(payload[1], image)) {
-                reportLine(body);
-                return;
-            }
-            events.OnRecvImageInfoNew(text(payload[0]), image);
-        }
-        return;
-    default:
+    }
+    // Any failure of a session line, the handler's included, reports the line instead.
+    try {
+        (this->*decode)(line);
+    } catch (...) {
         reportLine(body);
-        return;
     }
 }
 
-void LinkDecoder::dispatchSession(int subType, const CommaFields& payload, QByteArrayView payloadText,
-                                  QByteArrayView body)
+void LinkDecoder::logResult(const Received& line)
 {
-    switch (subType) {
-    case 1:
-    case 3:
-        if (events.OnRecvLogResult) {
-            events.OnRecvLogResult(subType == 1, ParseIntegerOr(payload[0], -1), ParseIntegerOr(payload[1], -1),
-                                   text(payload[2]), ParseIntegerOr(payload[3], -1));
-        }
-        return;
-    case 2: {
-        if (payload.size() < 9) {
-            return;
-        }
-        const std::optional<int> value = ParseInteger(payload[0]);
-        if (payload.size() < 36 || !value) {
-            throw SessionDecodeError("unit information");
-        }
-        TMobleUnitInfo info;
-        info.value = *value;
-        for (qsizetype i = 1; i < 36; ++i) {
-            info.texts[size_t(i - 1)] = text(payload[i]);
-        }
-        if (events.OnRecvMobleInfo) {
-            events.OnRecvMobleInfo(std::move(info));
-        }
-        return;
-    }
-    case 5: {
-        const QByteArray heartbeatReply = QByteArray("0,999,").append(payloadText);
-        dispatchSendResult(CommaFields(heartbeatReply));
-        return;
-    }
-    case 6: {
-        if (payload.size() < 4 || !events.OnRecvOtherClientInfo) {
-            return;
-        }
-        TGpsClientInfo info;
-        for (qsizetype i = 0; i < 4; ++i) {
-            info.fields[size_t(i)] = text(payload[i]);
-        }
-        if (info.clientId() != LocalAddress) {
-            events.OnRecvOtherClientInfo(0, info);
-        }
-        return;
-    }
-    case 7:
-        if (events.OnRecvOtherClientDisconnect) {
-            events.OnRecvOtherClientDisconnect(0, text(payloadText));
-        }
-        return;
-    default:
-        otherData(body);
-        return;
+    using enum LogResultField;
+    if (events.OnRecvLogResult) {
+        const LinkFields<LogResultField> fields(line.payload);
+        events.OnRecvLogResult(line.subType == LinkKinds::LogOnAccepted.subType, fields.integer(Purview, -1),
+                               fields.integer(Total, -1), fields.text(ResultStr), fields.integer(Purview2, -1));
     }
 }
 
-void LinkDecoder::dispatchSendResult(const CommaFields& payload)
+void LinkDecoder::unitInformation(const Received& line)
+{
+    const LinkFields<UnitInfoField> fields(line.payload);
+    if (fields.size() < UnitInfoFieldsToRaise) {
+        return;
+    }
+    const std::optional<int> value = fields.integer(UnitInfoField::Value);
+    if (fields.size() < fields.Count || !value) {
+        reportLine(line.body);
+        return;
+    }
+    TMobleUnitInfo info;
+    info.value = *value;
+    for (int field = int(UnitInfoField::FirstText); field <= int(UnitInfoField::LastText); ++field) {
+        info.texts[size_t(field - int(UnitInfoField::FirstText))] = fields.text(UnitInfoField(field));
+    }
+    if (events.OnRecvMobleInfo) {
+        events.OnRecvMobleInfo(std::move(info));
+    }
+}
+
+// Raised as the command result of target "0"; read as a command result, "0,999," and the
+// payload would give the payload's first field as LogStr, which is what is read here.
+void LinkDecoder::heartbeatReply(const Received& line)
 {
     if (events.OnRecvGpsSendResult) {
-        events.OnRecvGpsSendResult(text(payload[0]), ParseIntegerOr(payload[1], -1),
-                                   payload.size() > 2 ? text(payload[2]) : QString());
+        const LinkFields<HeartbeatReplyField> fields(line.payload);
+        events.OnRecvGpsSendResult(QStringLiteral("0"), SendResp::HeartbeatReply, fields.text(HeartbeatReplyField::LogStr));
     }
 }
 
-void LinkDecoder::dispatchBusiness(int subType, const CommaFields& payload, QByteArrayView payloadText,
-                                   QByteArrayView body)
+void LinkDecoder::otherClientInfo(const Received& line)
 {
-    switch (businessKind(subType)) {
-    case BusinessKind::Position:
-        dispatchPosition(payload, body);
+    const LinkFields<OtherClientField> fields(line.payload);
+    if (fields.size() < fields.Count || !events.OnRecvOtherClientInfo) {
         return;
-    case BusinessKind::Operation:
-        dispatchOperation(payload, payloadText, false, body);
-        return;
-    case BusinessKind::OperationBase64Scribe:
-        dispatchOperation(payload, payloadText, true, body);
-        return;
-    case BusinessKind::OtherOperation:
-        if (payload.size() >= 5 && events.OnRecvOtherOperation) {
-            events.OnRecvOtherOperation(subType, text(payload[0]), text(payload[1]), text(payload[2]),
-                                        text(payload[3]), text(payload[4]));
-        }
-        return;
-    case BusinessKind::Silent:
-        return;
+    }
+    TGpsClientInfo info;
+    for (int field = 0; field < fields.Count; ++field) {
+        info.fields[size_t(field)] = fields.text(OtherClientField(field));
+    }
+    if (info.clientId() != LocalAddress) {
+        events.OnRecvOtherClientInfo(0, info);
     }
 }
 
-void LinkDecoder::dispatchPosition(const CommaFields& payload, QByteArrayView body)
+void LinkDecoder::otherClientGone(const Received& line)
 {
-    if (payload.size() != 10 || !events.OnRecvGps) {
+    if (events.OnRecvOtherClientDisconnect) {
+        events.OnRecvOtherClientDisconnect(0, text(line.payloadText));
+    }
+}
+
+void LinkDecoder::unknownSession(const Received& line)
+{
+    otherData(line.body);
+}
+
+void LinkDecoder::commandResult(const Received& line)
+{
+    using enum SendResultField;
+    if (events.OnRecvGpsSendResult) {
+        const LinkFields<SendResultField> fields(line.payload);
+        events.OnRecvGpsSendResult(fields.text(Target), fields.integer(SendResp, -1), fields.text(LogStr));
+    }
+}
+
+void LinkDecoder::positionReport(const Received& line)
+{
+    using enum PositionField;
+    const LinkFields<PositionField> fields(line.payload);
+    if (fields.size() != fields.Count || !events.OnRecvGps) {
         return;
     }
     TGpsData gps;
-    gps.gpsTime = DateTimeText::combine(payload[7], payload[8]);
+    gps.gpsTime = fields.dateTime(GpsDate, GpsTime);
     if (!gps.gpsTime.isValid()) {
-        reportLine(body);
+        reportLine(line.body);
         return;
     }
-    gps.valid = payload[1] == "1";
-    gps.latitude = decimal(payload[2]);
-    gps.longitude = decimal(payload[3]);
-    gps.speed = float(decimal(payload[4]));
-    gps.direction = float(std::nearbyint(decimal(payload[5])));
-    gps.detailText = text(payload[6]);
-    gps.statusText = text(payload[9]);
-    events.OnRecvGps(text(payload[0]), gps);
+    gps.valid = fields.flag(Valid);
+    gps.latitude = fields.decimal(Latitude);
+    gps.longitude = fields.decimal(Longitude);
+    gps.speed = float(fields.decimal(Speed));
+    gps.direction = float(std::nearbyint(fields.decimal(Direction)));
+    gps.detailText = fields.text(DetailText);
+    gps.statusText = fields.text(StatusText);
+    events.OnRecvGps(fields.text(Target), gps);
 }
 
-void LinkDecoder::dispatchOperation(const CommaFields& payload, QByteArrayView payloadText, bool base64Scribe,
-                                    QByteArrayView body)
+void LinkDecoder::operation(const Received& line)
 {
+    raiseOperation(line, false);
+}
+
+void LinkDecoder::operationWithBase64Scribe(const Received& line)
+{
+    raiseOperation(line, true);
+}
+
+void LinkDecoder::raiseOperation(const Received& line, bool base64Scribe)
+{
+    using enum OperationField;
     if (!events.OnRecvOperation) {
         return;
     }
-    if (payload.size() != 4) {
-        events.OnRecvOperation(QString(), 9, QStringLiteral("Error"), text(payloadText));
+    const LinkFields<OperationField> fields(line.payload);
+    if (fields.size() != fields.Count) {
+        events.OnRecvOperation(QString(), ErrorOperateType, QStringLiteral("Error"), text(line.payloadText));
         return;
     }
-    const std::optional<int> operateType = ParseInteger(payload[1]);
-    QByteArray scribe = payload[3].toByteArray();
-    if (!operateType || (base64Scribe && !Base64::decode(payload[3], scribe))) {
-        reportLine(body);
+    const std::optional<int> operateType = fields.integer(OperateType);
+    QByteArray scribe = fields.bytes(OperateScribe).toByteArray();
+    if (!operateType || (base64Scribe && !fields.base64(OperateScribe, scribe))) {
+        reportLine(line.body);
         return;
     }
-    events.OnRecvOperation(text(payload[0]), *operateType, text(payload[2]), text(scribe));
+    events.OnRecvOperation(fields.text(Target), *operateType, fields.text(OperateContent), text(scribe));
 }
 
-void LinkDecoder::dispatchAlarm(int subType, const CommaFields& payload, QByteArrayView body)
+void LinkDecoder::otherOperation(const Received& line)
 {
-    const bool acknowledge = payload.size() > 11 && subType != 10 && IsLocalClient;
-    if (payload.size() < 11 || (!events.OnRecvAlarmOperation && !acknowledge)) {
+    using enum OtherOperationField;
+    const LinkFields<OtherOperationField> fields(line.payload);
+    if (fields.size() >= fields.Count && events.OnRecvOtherOperation) {
+        events.OnRecvOtherOperation(line.subType, fields.text(FromClientId), fields.text(TargetId), fields.text(MsgType),
+                                    fields.text(MsgStr), fields.text(MsgDescribe));
+    }
+}
+
+void LinkDecoder::imageInfo(const Received& line)
+{
+    using enum ImageField;
+    if (!events.OnRecvImageInfo) {
+        return;
+    }
+    const LinkFields<ImageField> fields(line.payload);
+    QByteArray image;
+    if (!fields.base64(ImageData, image)) {
+        reportLine(line.body);
+        return;
+    }
+    events.OnRecvImageInfo(fields.text(Target), fields.text(MointerID), fields.integer64(ImageID, -1),
+                           fields.integer64(ImageLen, -1), fields.integer64(ImageSeq, -1), image, fields.text(ImgStatu));
+}
+
+// The key field is optional: the report needs all fields before it.
+void LinkDecoder::alarmReport(const Received& line)
+{
+    using enum AlarmField;
+    const LinkFields<AlarmField> fields(line.payload);
+    const bool acknowledge = fields.has(AlarmKey) && line.subType != LinkKinds::HandledElsewhereAlarmClass && IsLocalClient;
+    if (!fields.has(AlarmDescription) || (!events.OnRecvAlarmOperation && !acknowledge)) {
         return;
     }
     TAlarmData alarm;
-    alarm.alarmTime = DateTimeText::combine(payload[6], payload[7]);
+    alarm.alarmTime = fields.dateTime(AlarmDate, AlarmTime);
     if (!alarm.alarmTime.isValid()) {
-        reportLine(body);
+        reportLine(line.body);
         return;
     }
-    const QString target = text(payload[0]);
-    alarm.valid = payload[1] == "1";
-    alarm.longitude = decimal(payload[2]);
-    alarm.latitude = decimal(payload[3]);
-    alarm.speed = float(decimal(payload[4]));
-    alarm.direction = float(ParseIntegerOr(payload[5], 0));
-    alarm.alarmClass = subType;
-    alarm.alarmName = text(payload[9]);
-    alarm.alarmDescription = text(payload[10]);
+    const QString target = fields.text(Target);
+    alarm.valid = fields.flag(Valid);
+    alarm.longitude = fields.decimal(Longitude);
+    alarm.latitude = fields.decimal(Latitude);
+    alarm.speed = float(fields.decimal(Speed));
+    alarm.direction = float(fields.integer(Direction, 0));
+    alarm.alarmClass = line.subType;
+    alarm.alarmName = fields.text(AlarmName);
+    alarm.alarmDescription = fields.text(AlarmDescription);
     if (acknowledge) {
-        alarm.alarmKey = text(payload[11]);
+        alarm.alarmKey = fields.text(AlarmKey);
         if (sender != nullptr) {
-            sender->SendData(7, 99, target, alarm.alarmKey);
+            sender->SendData(LinkKinds::AlarmAcknowledge, target, alarm.alarmKey);
         }
     }
     if (events.OnRecvAlarmOperation) {
@@ -333,16 +330,29 @@ void LinkDecoder::dispatchAlarm(int subType, const CommaFields& payload, QByteAr
     }
 }
 
-void LinkDecoder::dispatchImage(const CommaFields& payload, QByteArrayView body)
+void LinkDecoder::callCentreResult(const Received& line)
 {
-    if (!events.OnRecvImageInfo) {
+    if (events.OnRecvCtiServerResult) {
+        events.OnRecvCtiServerResult(line.subType, text(line.payloadText));
+    }
+}
+
+void LinkDecoder::imageInfoNew(const Received& line)
+{
+    using enum ImageNewField;
+    if (!events.OnRecvImageInfoNew) {
         return;
     }
+    const LinkFields<ImageNewField> fields(line.payload);
     QByteArray image;
-    if (!Base64::decode(payload[5], image)) {
-        reportLine(body);
+    if (!fields.base64(ImageData, image)) {
+        reportLine(line.body);
         return;
     }
-    events.OnRecvImageInfo(text(payload[0]), text(payload[1]), integer64(payload[2]), integer64(payload[3]),
-                           integer64(payload[4]), image, text(payload[6]));
+    events.OnRecvImageInfoNew(fields.text(Target), image);
+}
+
+void LinkDecoder::unknownKind(const Received& line)
+{
+    reportLine(line.body);
 }

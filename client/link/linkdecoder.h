@@ -2,6 +2,7 @@
 
 #include "linkevents.h"
 #include "linkframing.h"
+#include "linkmessages.h"
 
 #include <QByteArray>
 #include <QList>
@@ -35,19 +36,39 @@ public:
     qsizetype bufferedSize() const { return m_framing.bufferedSize(); }
 
 private:
-    void frame(QByteArrayView chunk);
+    // A line being decoded: its sub type, its body as received and its payload.
+    struct Received {
+        int subType;
+        QByteArrayView body;
+        QByteArrayView payloadText;
+        const CommaFields& payload;
+    };
+    using Decode = void (LinkDecoder::*)(const Received&);
 
+    // The decoder of a kind; null for kinds taken in without an event.
+    static Decode decoderOf(LinkKind kind);
+
+    void frame(QByteArrayView chunk);
     void otherData(QByteArrayView data) const;
     void reportLine(QByteArrayView body) const;
 
-    void dispatchSession(int subType, const CommaFields& payload, QByteArrayView payloadText, QByteArrayView body);
-    void dispatchBusiness(int subType, const CommaFields& payload, QByteArrayView payloadText, QByteArrayView body);
-    void dispatchPosition(const CommaFields& payload, QByteArrayView body);
-    void dispatchOperation(const CommaFields& payload, QByteArrayView payloadText, bool base64Scribe,
-                           QByteArrayView body);
-    void dispatchAlarm(int subType, const CommaFields& payload, QByteArrayView body);
-    void dispatchSendResult(const CommaFields& payload);
-    void dispatchImage(const CommaFields& payload, QByteArrayView body);
+    void logResult(const Received& line);
+    void unitInformation(const Received& line);
+    void heartbeatReply(const Received& line);
+    void otherClientInfo(const Received& line);
+    void otherClientGone(const Received& line);
+    void unknownSession(const Received& line);
+    void commandResult(const Received& line);
+    void positionReport(const Received& line);
+    void operation(const Received& line);
+    void operationWithBase64Scribe(const Received& line);
+    void raiseOperation(const Received& line, bool base64Scribe);
+    void otherOperation(const Received& line);
+    void imageInfo(const Received& line);
+    void alarmReport(const Received& line);
+    void callCentreResult(const Received& line);
+    void imageInfoNew(const Received& line);
+    void unknownKind(const Received& line);
 
     LinkFraming m_framing;
     bool m_processing = false;

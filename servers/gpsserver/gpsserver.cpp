@@ -1,43 +1,44 @@
 #include "gpsserver.h"
 
-#include "base64.h"
 #include "clock.h"
 #include "commafields.h"
 #include "commatext.h"
-#include "datetimetext.h"
 #include "gbk.h"
 #include "linkencoder.h"
+#include "linkfields.h"
 #include "linkframing.h"
 #include "passwords.h"
-#include "textutil.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
-// Results of terminal commands as the client names them.
-enum ResultCode { Forwarded = 0, Offline = 2, NotValid = 3, Sent = 6, PrivacyCancelled = 11, PrivacyEntered = 12, SmsAccepted = 13 };
+// OperateType of the operations the server records and relays, as the client names them.
+enum Operation { CommandOperation = 2, NoteOperation = 3, AlarmHandlingOperation = 7, OwnerMessageOperation = 8 };
 
-// Business message sub types (main type 5) by what they carry.
-constexpr int NoteSubType = 3;
-constexpr int AlarmHandlingSubType = 7;
-constexpr int OwnerMessageSubType = 10;
+const QString NoteScribe = QStringLiteral("操作记录");
 
-QString number(double value, int decimals)
+QByteArray operationLine(const LinkMessage<OperationField>& kind, const QString& terminal, int operateType,
+                         const QString& content, const QString& scribe)
 {
-    return QString::number(value, 'f', decimals);
+    using enum OperationField;
+    return LinkEncoder::Line(kind, LinkPayload<OperationField>()
+                                       .set(Target, terminal)
+                                       .set(OperateType, operateType)
+                                       .set(OperateContent, content)
+                                       .set(OperateScribe, scribe));
 }
 
-QByteArray businessLine(int subType, const QString& terminal, int operateType, const QString& content, const QString& scribe)
+QByteArray logResultLine(const LinkMessage<LogResultField>& kind, qint64 purview, qint64 total, const QString& text)
 {
-    return LinkEncoder::PayloadLine(5, subType,
-                                    QStringList{CommaField(terminal), QString::number(operateType), CommaField(content),
-                                                CommaField(scribe)}
-                                        .join(u','));
+    using enum LogResultField;
+    return LinkEncoder::Line(
+        kind, LinkPayload<LogResultField>().set(Purview, purview).set(Total, total).set(ResultStr, text).set(Purview2, purview));
 }
 
 void log(const QString& line)
@@ -52,6 +53,12 @@ QString peerOf(const QTcpSocket& socket)
 }
 
 } // namespace
+
+struct GpsServer::Route {
+    LinkKind kind;
+    // Null: taken without an answer.
+    Handle handle;
+};
 
 struct GpsServer::Client {
     QTcpSocket* socket = nullptr;
@@ -170,6 +177,26 @@ void GpsServer::send(Client& client, const QByteArray& line)
     client.socket->write(line);
 }
 
+const GpsServer::Route* GpsServer::routeOf(LinkKind kind)
+{
+    using namespace LinkKinds;
+    static constexpr Route Routes[] = {
+        {Logon, &GpsServer::logOn},
+        {Heartbeat, &GpsServer::heartbeat},
+        {TerminalCommand, &GpsServer::command},
+        {AlarmHandling, &GpsServer::alarmTaken},
+        {AlarmCompletion, &GpsServer::alarmCompleted},
+        {OwnerMessage, &GpsServer::ownerMessage},
+        {Privacy, &GpsServer::privacy},
+        {Sms, &GpsServer::sms},
+        {AlarmAcknowledge, nullptr},
+        {StatementOrNote, &GpsServer::statementOrNote},
+        {DataReload, nullptr},
+    };
+    const auto found = std::find_if(std::begin(Routes), std::end(Routes), [kind](const Route& route) { return route.kind == kind; });
+    return found == std::end(Routes) ? nullptr : found;
+}
+
 void GpsServer::dispatch(Client& client, QByteArrayView body)
 {
     const QDateTime now = m_clock.now();
@@ -182,66 +209,28 @@ void GpsServer::dispatch(Client& client, QByteArrayView body)
         drop(client);
         return;
     }
-    const CommaFields line(body);
-    const std::optional<int> mainType = ParseInteger(line[1]);
-    const std::optional<int> subType = ParseInteger(line[2]);
-    QByteArray payload;
-    const auto known = [](const std::optional<int>& value) { return value && *value >= 0 && *value < 1000; };
-    if (!known(mainType) || !known(subType) || !Base64::decode(line[3], payload)) {
+    const LinkEnvelope envelope(body);
+    const Route* route = envelope.isValid() ? routeOf(envelope.kind()) : nullptr;
+    if (route == nullptr || (!client.loggedOn && route->kind != LinkKinds::Logon)) {
         garbage(client);
         return;
     }
-    const QString text = Gbk::decode(payload);
-    const QStringList fields = SplitCommaText(text);
-    if (*mainType == 0 && *subType == 0) {
-        logOn(client, fields);
-        return;
-    }
-    if (!client.loggedOn) {
-        garbage(client);
-        return;
-    }
-    switch (*mainType * 1000 + *subType) {
-    case 5:
-        send(client, LinkEncoder::PayloadLine(0, 5, u"0"_qs));
-        return;
-    case 2001:
-        command(client, fields);
-        return;
-    case 7001:
-    case 7002:
-        alarmOperation(client, *subType, fields);
-        return;
-    case 7009:
-        // The message is all of the text after the terminal number, blanks and commas included.
-        ownerMessage(client, fields.value(0), text.mid(text.indexOf(u',') + 1));
-        return;
-    case 7010:
-        result(client, fields.value(0), fields.value(1) == u"0" ? PrivacyCancelled : PrivacyEntered);
-        return;
-    case 7011:
-        result(client, fields.value(0), SmsAccepted);
-        return;
-    case 7099:
-    case 10100:
-        return;
-    case 7101:
-        statementOrNote(client, fields);
-        return;
-    default:
-        garbage(client);
-        return;
+    if (route->handle != nullptr) {
+        const CommaFields fields(envelope.payload());
+        (this->*route->handle)(client, Request{envelope.payload(), fields});
     }
 }
 
-void GpsServer::logOn(Client& client, const QStringList& fields)
+void GpsServer::logOn(Client& client, const Request& request)
 {
-    const QString name = fields.value(0);
+    const LinkFields<LogonField> fields(request.fields);
+    const QString name = fields.text(LogonField::LogName);
     const ResultSet rows = m_storage.selectFrom(FleetTable(u"UserInfo"), QStringLiteral("WHERE t.User_Name=?"), {name});
-    const bool known = !rows.rows.isEmpty() && Passwords::verify(rows.value(0, u"User_Pwd").toString(), fields.value(1));
+    const bool known =
+        !rows.rows.isEmpty() && Passwords::verify(rows.value(0, u"User_Pwd").toString(), fields.text(LogonField::LogPwd));
     if (!known || rows.value(0, u"IsForbidden").toLongLong() != 0) {
         client.loggedOn = false;
-        send(client, LinkEncoder::PayloadLine(0, 3, known ? u"-1,0,用户已被禁用,-1"_qs : u"-1,0,用户名或密码错误,-1"_qs));
+        send(client, logResultLine(LinkKinds::LogOnRefused, -1, 0, known ? u"用户已被禁用"_qs : u"用户名或密码错误"_qs));
         return;
     }
     client.loggedOn = true;
@@ -253,39 +242,48 @@ void GpsServer::logOn(Client& client, const QStringList& fields)
             client.vehicles.insert(vehicle.id);
         }
     }
-    const QString type = QString::number(rows.value(0, u"User_Type").toLongLong());
-    send(client, LinkEncoder::PayloadLine(0, 1, QStringList{type, QString::number(client.vehicles.size()), u"登录成功"_qs, type}.join(u',')));
+    send(client, logResultLine(LinkKinds::LogOnAccepted, rows.value(0, u"User_Type").toLongLong(), client.vehicles.size(),
+                               u"登录成功"_qs));
     log(QStringLiteral("gpsserver: %1 logged on from %2 with %3 vehicles").arg(name, peerOf(*client.socket)).arg(client.vehicles.size()));
+}
+
+void GpsServer::heartbeat(Client& client, const Request&)
+{
+    send(client,
+         LinkEncoder::Line(LinkKinds::HeartbeatReply, LinkPayload<HeartbeatReplyField>().set(HeartbeatReplyField::LogStr, u"0"_qs)));
 }
 
 void GpsServer::result(Client& client, const QString& terminal, int code)
 {
-    send(client, LinkEncoder::PayloadLine(2, 1, CommaField(terminal) + u',' + QString::number(code) + u','));
+    using enum SendResultField;
+    send(client, LinkEncoder::Line(LinkKinds::CommandResult, LinkPayload<SendResultField>().set(Target, terminal).set(SendResp, code)));
 }
 
-void GpsServer::command(Client& client, const QStringList& fields)
+void GpsServer::command(Client& client, const Request& request)
 {
-    const QString terminal = fields.value(0);
+    const LinkFields<TerminalCommandField> fields(request.fields);
+    const QString terminal = fields.text(TerminalCommandField::Target);
     SimVehicle* vehicle = m_fleet.byTerminal(terminal);
     if (vehicle == nullptr || !client.vehicles.contains(vehicle->id)) {
-        result(client, terminal, NotValid);
+        result(client, terminal, SendResp::NotValid);
         return;
     }
     if (vehicle->mode == SimVehicle::Mode::Silent) {
-        result(client, terminal, Offline);
+        result(client, terminal, SendResp::Offline);
         return;
     }
-    const QString code = fields.value(1);
-    m_recorder.recordOperation(vehicle->id, terminal, 2, fields.mid(1).join(u','), u"指令"_qs, client.session.userName, m_clock.now());
-    result(client, terminal, Forwarded);
+    m_recorder.recordOperation(vehicle->id, terminal, CommandOperation, LinkField::text(LinkField::secondPart(request.payload)),
+                               u"指令"_qs, client.session.userName, m_clock.now());
+    result(client, terminal, SendResp::Forwarded);
     QTimer::singleShot(m_options.commandDelayMs, this, [this, socket = client.socket, terminal] {
         if (Client* still = find(socket)) {
-            result(*still, terminal, Sent);
+            result(*still, terminal, SendResp::Sent);
         }
     });
-    if (code == u"67") {
+    const QByteArrayView code = fields.bytes(TerminalCommandField::Code);
+    if (code == "67") {
         client.muted.insert(vehicle->id);
-    } else if (code == u"0") {
+    } else if (code == "0") {
         client.muted.remove(vehicle->id);
         if (const std::optional<SimFix> fix = m_fleet.reportNow(vehicle->id, m_clock.now())) {
             sendFix(*fix);
@@ -305,47 +303,75 @@ QList<GpsServer::Client*> GpsServer::seatsOf(qint64 vehicleId, const Client* exc
     return seats;
 }
 
-void GpsServer::alarmOperation(Client& client, int subType, const QStringList& fields)
+void GpsServer::alarmTaken(Client& client, const Request& request)
 {
-    const SimVehicle* vehicle = m_fleet.byTerminal(fields.value(0));
+    alarmOperation(client, request, false);
+}
+
+void GpsServer::alarmCompleted(Client& client, const Request& request)
+{
+    alarmOperation(client, request, true);
+}
+
+void GpsServer::alarmOperation(Client& client, const Request& request, bool completed)
+{
+    using enum AlarmHandlingField;
+    const LinkFields<AlarmHandlingField> fields(request.fields);
+    const SimVehicle* vehicle = m_fleet.byTerminal(fields.text(Target));
     if (vehicle == nullptr || !client.vehicles.contains(vehicle->id)) {
         return;
     }
-    const bool completed = subType == 2;
     const QString action = completed ? u"已完成报警处理"_qs
-        : fields.value(1) == u"2"   ? u"已屏蔽报警%1小时"_qs.arg(fields.value(2))
-                                    : u"已接警处理"_qs;
+        : fields.bytes(Action) == "2" ? u"已屏蔽报警%1小时"_qs.arg(fields.text(Hours))
+                                      : u"已接警处理"_qs;
     const QString scribe = client.session.userName + action;
     if (completed) {
         m_handledBy.remove(vehicle->id);
     } else {
         m_handledBy.insert(vehicle->id, &client);
     }
-    m_recorder.recordOperation(vehicle->id, vehicle->terminal, 7, completed ? u"1"_qs : u"0"_qs, scribe, client.session.userName,
+    const QString content = completed ? u"1"_qs : u"0"_qs;
+    m_recorder.recordOperation(vehicle->id, vehicle->terminal, AlarmHandlingOperation, content, scribe, client.session.userName,
                                m_clock.now());
-    const QByteArray line = businessLine(AlarmHandlingSubType, vehicle->terminal, 7, completed ? u"1"_qs : u"0"_qs, scribe);
+    const QByteArray line = operationLine(LinkKinds::AlarmHandlingRelay, vehicle->terminal, AlarmHandlingOperation, content, scribe);
     for (Client* seat : seatsOf(vehicle->id, &client)) {
         send(*seat, line);
     }
 }
 
-void GpsServer::ownerMessage(Client& client, const QString& terminal, const QString& message)
+// The message is all of P2, blanks and commas included.
+void GpsServer::ownerMessage(Client& client, const Request& request)
 {
-    const SimVehicle* vehicle = m_fleet.byTerminal(terminal);
+    const LinkFields<OwnerMessageField> fields(request.fields);
+    const SimVehicle* vehicle = m_fleet.byTerminal(fields.text(OwnerMessageField::Target));
     if (vehicle == nullptr || !client.vehicles.contains(vehicle->id)) {
         return;
     }
-    m_recorder.recordOperation(vehicle->id, vehicle->terminal, 8, u"1"_qs, message, client.session.userName, m_clock.now());
-    const QByteArray line = businessLine(OwnerMessageSubType, vehicle->terminal, 8, u"1"_qs, message);
+    const QString message = LinkField::text(LinkField::secondPart(request.payload));
+    m_recorder.recordOperation(vehicle->id, vehicle->terminal, OwnerMessageOperation, u"1"_qs, message, client.session.userName,
+                               m_clock.now());
+    const QByteArray line = operationLine(LinkKinds::OwnerMessageRelay, vehicle->terminal, OwnerMessageOperation, u"1"_qs, message);
     for (Client* seat : seatsOf(vehicle->id, nullptr)) {
         send(*seat, line);
     }
 }
 
-void GpsServer::statementOrNote(Client& client, const QStringList& fields)
+void GpsServer::privacy(Client& client, const Request& request)
+{
+    const LinkFields<PrivacyField> fields(request.fields);
+    result(client, fields.text(PrivacyField::Target),
+           fields.bytes(PrivacyField::Hours) == "0" ? SendResp::PrivacyCancelled : SendResp::PrivacyEntered);
+}
+
+void GpsServer::sms(Client& client, const Request& request)
+{
+    result(client, LinkFields<SmsField>(request.fields).text(SmsField::Target), SendResp::SmsAccepted);
+}
+
+void GpsServer::statementOrNote(Client& client, const Request& request)
 {
     QByteArray decoded;
-    if (!Base64::decode(fields.value(1).toLatin1(), decoded)) {
+    if (!LinkFields<StatementOrNoteField>(request.fields).base64(StatementOrNoteField::Base64Text, decoded)) {
         garbage(client);
         return;
     }
@@ -362,8 +388,8 @@ void GpsServer::statementOrNote(Client& client, const QStringList& fields)
     if (vehicle == nullptr || !client.vehicles.contains(vehicle->id)) {
         return;
     }
-    m_recorder.recordOperation(vehicle->id, terminal, 3, text, u"操作记录"_qs, client.session.userName, m_clock.now());
-    const QByteArray line = businessLine(NoteSubType, terminal, 3, text, u"操作记录"_qs);
+    m_recorder.recordOperation(vehicle->id, terminal, NoteOperation, text, NoteScribe, client.session.userName, m_clock.now());
+    const QByteArray line = operationLine(LinkKinds::OperationNote, terminal, NoteOperation, text, NoteScribe);
     for (Client* seat : seatsOf(vehicle->id, &client)) {
         send(*seat, line);
     }
@@ -371,12 +397,18 @@ void GpsServer::statementOrNote(Client& client, const QStringList& fields)
 
 void GpsServer::sendFix(const SimFix& fix, Client* only)
 {
-    const QByteArray line = LinkEncoder::PayloadLine(
-        5, 0,
-        QStringList{CommaField(fix.vehicle->terminal), fix.valid ? u"1"_qs : u"0"_qs, number(fix.latitude, 6),
-                    number(fix.longitude, 6), number(fix.speed, 1), QString::number(fix.direction), CommaField(fix.detail),
-                    DateTimeText::formatDateTime(fix.gpsTime), CommaField(fix.status)}
-            .join(u','));
+    using enum PositionField;
+    const QByteArray line = LinkEncoder::Line(LinkKinds::PositionReport, LinkPayload<PositionField>()
+                                                                              .set(Target, fix.vehicle->terminal)
+                                                                              .set(Valid, fix.valid)
+                                                                              .set(Latitude, fix.latitude, 6)
+                                                                              .set(Longitude, fix.longitude, 6)
+                                                                              .set(Speed, fix.speed, 1)
+                                                                              .set(Direction, fix.direction)
+                                                                              .set(DetailText, fix.detail)
+                                                                              .set(GpsDate, fix.gpsTime.date())
+                                                                              .set(GpsTime, fix.gpsTime.time())
+                                                                              .set(StatusText, fix.status));
     for (const std::unique_ptr<Client>& client : m_clients) {
         if ((only == nullptr || only == client.get()) && client->loggedOn && client->vehicles.contains(fix.vehicle->id)
             && !client->muted.contains(fix.vehicle->id)) {
@@ -395,15 +427,23 @@ void GpsServer::step(double elapsedSeconds)
     m_recorder.recordFixes(fixes, now);
     for (const SimAlarm& alarm : m_fleet.alarms(now, elapsedSeconds)) {
         m_recorder.recordAlarm(alarm, now);
-        const QString payloadTail = QStringList{u"1"_qs, number(alarm.vehicle->longitude, 6), number(alarm.vehicle->latitude, 6),
-                                                number(alarm.speed, 1), QString::number(alarm.vehicle->heading),
-                                                DateTimeText::formatDate(alarm.time.date()), DateTimeText::formatTime(alarm.time.time()),
-                                                u"0"_qs, CommaField(alarm.name), CommaField(alarm.description)}
-                                        .join(u',');
+        using enum AlarmField;
+        const LinkPayload<AlarmField> payload = LinkPayload<AlarmField>()
+                                                    .set(Target, alarm.vehicle->terminal)
+                                                    .set(Valid, true)
+                                                    .set(Longitude, alarm.vehicle->longitude, 6)
+                                                    .set(Latitude, alarm.vehicle->latitude, 6)
+                                                    .set(Speed, alarm.speed, 1)
+                                                    .set(Direction, alarm.vehicle->heading)
+                                                    .set(AlarmDate, alarm.time.date())
+                                                    .set(AlarmTime, alarm.time.time())
+                                                    .set(Reserved, 0)
+                                                    .set(AlarmName, alarm.name)
+                                                    .set(AlarmDescription, alarm.description);
         const Client* handler = m_handledBy.value(alarm.vehicle->id);
         for (Client* seat : seatsOf(alarm.vehicle->id, nullptr)) {
-            const int alarmClass = handler != nullptr && handler != seat ? 10 : alarm.alarmClass;
-            send(*seat, LinkEncoder::PayloadLine(7, alarmClass, CommaField(alarm.vehicle->terminal) + u',' + payloadTail));
+            const int alarmClass = handler != nullptr && handler != seat ? LinkKinds::HandledElsewhereAlarmClass : alarm.alarmClass;
+            send(*seat, LinkEncoder::Line(LinkKinds::AlarmReport.withSubType(alarmClass), payload));
         }
     }
 }

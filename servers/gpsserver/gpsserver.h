@@ -2,6 +2,7 @@
 
 #include "fleetrecorder.h"
 #include "fleetsimulator.h"
+#include "linkmessages.h"
 #include "sessionstore.h"
 #include "statementcatalogue.h"
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 class Clock;
+class CommaFields;
 class QTcpServer;
 
 // The GPS communication server: speaks the line protocol with any number of monitoring clients,
@@ -45,16 +47,31 @@ public:
 
 private:
     struct Client;
+    // A line from a client: its payload as sent and split into fields.
+    struct Request {
+        QByteArrayView payload;
+        const CommaFields& fields;
+    };
+    using Handle = void (GpsServer::*)(Client&, const Request&);
+    struct Route;
+
+    // The handling of a kind a client sends, or null for a kind the server does not take.
+    static const Route* routeOf(LinkKind kind);
 
     void accept();
     void receive(Client& client);
     void dispatch(Client& client, QByteArrayView body);
-    void logOn(Client& client, const QStringList& fields);
-    void command(Client& client, const QStringList& fields);
-    void alarmOperation(Client& client, int subType, const QStringList& fields);
-    void ownerMessage(Client& client, const QString& terminal, const QString& message);
+    void logOn(Client& client, const Request& request);
+    void heartbeat(Client& client, const Request& request);
+    void command(Client& client, const Request& request);
+    void alarmTaken(Client& client, const Request& request);
+    void alarmCompleted(Client& client, const Request& request);
+    void alarmOperation(Client& client, const Request& request, bool completed);
+    void ownerMessage(Client& client, const Request& request);
+    void privacy(Client& client, const Request& request);
+    void sms(Client& client, const Request& request);
+    void statementOrNote(Client& client, const Request& request);
     void result(Client& client, const QString& terminal, int code);
-    void statementOrNote(Client& client, const QStringList& fields);
     void garbage(Client& client);
 
     void send(Client& client, const QByteArray& line);

@@ -1,6 +1,7 @@
 #include "base64.h"
 #include "gbk.h"
 #include "lineclient.h"
+#include "pumpuntil.h"
 #include "serverprocess.h"
 #include "storage.h"
 
@@ -17,6 +18,11 @@ const QString Password = u"pw"_qs;
 QString terminal(int vehicle)
 {
     return QString::number(13800000000LL + vehicle);
+}
+
+QString number(const QVariant& value, int decimals)
+{
+    return QString::number(value.toDouble(), 'f', decimals);
 }
 
 // One seeded database (24 vehicles in 4 customers) and three servers on it: a quiet one
@@ -63,12 +69,56 @@ protected:
         return client;
     }
 
-    static auto line(int mainType, int subType, const QString& target = QString())
+    static auto line(LinkKind kind, const QString& target = QString())
     {
         return [=](const ReceivedLine& received) {
-            return received.mainType == mainType && received.subType == subType
-                && (target.isEmpty() || received.fields.value(0) == target);
+            return received.kind == kind && (target.isEmpty() || received.fields.value(0) == target);
         };
+    }
+
+    static auto alarmOf(const QString& target)
+    {
+        return [=](const ReceivedLine& received) {
+            return received.kind.mainType == LinkKinds::AlarmReport.mainType && received.fields.value(0) == target;
+        };
+    }
+
+    // The payload of the position report of a stored fix, for every fix of the vehicle at
+    // that time; the date and the time are fields of their own.
+    static QList<QStringList> storedFixes(int vehicle, const QString& date, const QString& time)
+    {
+        const ResultSet rows = Storage::open(url)->query(
+            u"SELECT GpsValid, Latitude, Longitude, Speed, Head, UserStatu, GpsState FROM GpsTrack "
+            "WHERE MobileID=? AND GpsTime=?"_qs,
+            {vehicle, date + u' ' + time},
+            {{u"GpsValid"_qs, ColumnType::Text}, {u"Latitude"_qs, ColumnType::Real}, {u"Longitude"_qs, ColumnType::Real},
+             {u"Speed"_qs, ColumnType::Real}, {u"Head"_qs, ColumnType::Real}, {u"UserStatu"_qs, ColumnType::Text},
+             {u"GpsState"_qs, ColumnType::Text}});
+        QList<QStringList> payloads;
+        for (const QVariantList& row : rows.rows) {
+            payloads << QStringList{terminal(vehicle), row[0] == u"TRUE"_qs ? u"1"_qs : u"0"_qs, number(row[1], 6), number(row[2], 6),
+                                    number(row[3], 1), number(row[4], 0), row[5].toString(), date, time, row[6].toString()};
+        }
+        return payloads;
+    }
+
+    // The payload of the alarm report of a stored alarm, read the same way.
+    static QList<QStringList> storedAlarms(const QString& target, const QString& date, const QString& time)
+    {
+        const ResultSet rows = Storage::open(url)->query(
+            u"SELECT Longitude, Latitude, Speed, Head, AlarmName, AlarmDescription, GpsValid FROM AlarmLog "
+            "WHERE Target=? AND AlarmTime=?"_qs,
+            {target, date + u' ' + time},
+            {{u"Longitude"_qs, ColumnType::Real}, {u"Latitude"_qs, ColumnType::Real}, {u"Speed"_qs, ColumnType::Real},
+             {u"Head"_qs, ColumnType::Real}, {u"AlarmName"_qs, ColumnType::Text}, {u"AlarmDescription"_qs, ColumnType::Text},
+             {u"GpsValid"_qs, ColumnType::Text}});
+        QList<QStringList> payloads;
+        for (const QVariantList& row : rows.rows) {
+            payloads << QStringList{target, row[6] == u"TRUE"_qs ? u"1"_qs : u"0"_qs, number(row[0], 6), number(row[1], 6),
+                                    number(row[2], 1), number(row[3], 0), date, time, u"0"_qs, row[4].toString(),
+                                    row[5].toString()};
+        }
+        return payloads;
     }
 
     static QString storedText(const QString& column, int vehicle)
@@ -96,34 +146,42 @@ ServerProcess* GpsServerTest::alarming = nullptr;
 TEST_F(GpsServerTest, LogOnIsAcceptedWithTheRangeOrRefused)
 {
     LineClient client(quiet->port());
-    client.send(0, 0, u"admin"_qs, Password + u",seat(6-8-6)"_qs);
-    const std::optional<ReceivedLine> accepted = client.waitFor(line(0, 1));
+    client.send(LinkKinds::Logon, u"admin"_qs, Password + u",seat(6-8-6)"_qs);
+    const std::optional<ReceivedLine> accepted = client.waitFor(line(LinkKinds::LogOnAccepted));
     ASSERT_TRUE(accepted);
     EXPECT_EQ(accepted->fields, (QStringList{u"1"_qs, u"24"_qs, u"登录成功"_qs, u"1"_qs}));
 
-    for (const auto& [user, password] : {std::pair{u"admin"_qs, u"wrong"_qs}, std::pair{u"retired"_qs, Password},
-                                         std::pair{u"' or '1'='1"_qs, Password}}) {
+    struct Refusal {
+        QString user;
+        QString password;
+        QString resultStr;
+    };
+    for (const Refusal& refusal : {Refusal{u"admin"_qs, u"wrong"_qs, u"用户名或密码错误"_qs},
+                                   Refusal{u"retired"_qs, Password, u"用户已被禁用"_qs},
+                                   Refusal{u"' or '1'='1"_qs, Password, u"用户名或密码错误"_qs}}) {
         LineClient refused(quiet->port());
-        refused.send(0, 0, user, password + u",seat(6-8-6)"_qs);
-        const std::optional<ReceivedLine> answer = refused.waitFor(line(0, 3));
-        ASSERT_TRUE(answer) << user.toStdString();
-        EXPECT_EQ(answer->fields.value(0), u"-1"_qs);
+        refused.send(LinkKinds::Logon, refusal.user, refusal.password + u",seat(6-8-6)"_qs);
+        const std::optional<ReceivedLine> answer = refused.waitFor(line(LinkKinds::LogOnRefused));
+        ASSERT_TRUE(answer) << refusal.user.toStdString();
+        EXPECT_EQ(answer->fields, (QStringList{u"-1"_qs, u"0"_qs, refusal.resultStr, u"-1"_qs}));
     }
 }
 
 TEST_F(GpsServerTest, NothingIsServedBeforeLogOn)
 {
     LineClient client(busy->port());
-    client.send(0, 5, u"1"_qs, u"0"_qs);
-    client.send(2, 1, terminal(1), u"0,0"_qs);
+    client.send(LinkKinds::Heartbeat, u"1"_qs, u"0"_qs);
+    client.send(LinkKinds::TerminalCommand, terminal(1), u"0,0"_qs);
     EXPECT_TRUE(client.collect(2000).isEmpty());
 }
 
 TEST_F(GpsServerTest, HeartbeatIsAnswered)
 {
     auto client = seat(quiet, u"admin"_qs);
-    client->send(0, 5, u"1"_qs, u"0"_qs);
-    EXPECT_TRUE(client->waitFor(line(0, 5)));
+    client->send(LinkKinds::Heartbeat, u"1"_qs, u"0"_qs);
+    const std::optional<ReceivedLine> reply = client->waitFor(line(LinkKinds::HeartbeatReply));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->fields, QStringList{u"0"_qs});
 }
 
 TEST_F(GpsServerTest, EachUserSeesOnlyTheVehiclesOfItsRange)
@@ -134,9 +192,8 @@ TEST_F(GpsServerTest, EachUserSeesOnlyTheVehiclesOfItsRange)
     for (auto& [client, expectOwn] : {std::pair{agent.get(), true}, std::pair{dispatcher.get(), false}}) {
         QSet<QString> seen;
         for (const ReceivedLine& received : client->collect(2500)) {
-            if (received.mainType == 5 && received.subType == 0) {
+            if (received.kind == LinkKinds::PositionReport) {
                 seen.insert(received.fields.value(0));
-                EXPECT_EQ(received.fields.size(), 10);
             }
         }
         EXPECT_FALSE(seen.isEmpty());
@@ -150,40 +207,48 @@ TEST_F(GpsServerTest, EachUserSeesOnlyTheVehiclesOfItsRange)
 TEST_F(GpsServerTest, CommandsAreAnsweredWithTheirResults)
 {
     auto admin = seat(quiet, u"admin"_qs);
-    admin->send(2, 1, terminal(1), u"46,1"_qs);
-    const std::optional<ReceivedLine> forwarded = admin->waitFor(line(2, 1, terminal(1)));
-    ASSERT_TRUE(forwarded);
-    EXPECT_EQ(forwarded->fields.value(1), u"0"_qs);
-    const std::optional<ReceivedLine> sent = admin->waitFor(line(2, 1, terminal(1)));
-    ASSERT_TRUE(sent);
-    EXPECT_EQ(sent->fields.value(1), u"6"_qs);
-
-    admin->send(2, 1, terminal(20), u"46,1"_qs);
-    EXPECT_EQ(admin->waitFor(line(2, 1, terminal(20)))->fields.value(1), u"2"_qs);
-
     auto agent = seat(quiet, u"agent"_qs);
-    agent->send(2, 1, terminal(2), u"46,1"_qs);
-    EXPECT_EQ(agent->waitFor(line(2, 1, terminal(2)))->fields.value(1), u"3"_qs);
+    struct Command {
+        const char* name;
+        LineClient* client;
+        int vehicle;
+        QStringList results;
+    };
+    for (const Command& command : {Command{"ForwardedThenSent", admin.get(), 1, {u"0"_qs, u"6"_qs}},
+                                   Command{"SilentTerminalIsOffline", admin.get(), 20, {u"2"_qs}},
+                                   Command{"OutsideTheRangeIsNotValid", agent.get(), 2, {u"3"_qs}}}) {
+        SCOPED_TRACE(command.name);
+        command.client->send(LinkKinds::TerminalCommand, terminal(command.vehicle), u"46,1"_qs);
+        for (const QString& code : command.results) {
+            const std::optional<ReceivedLine> result = command.client->waitFor(line(LinkKinds::CommandResult, terminal(command.vehicle)));
+            ASSERT_TRUE(result);
+            EXPECT_EQ(result->fields, (QStringList{terminal(command.vehicle), code}));
+        }
+    }
 }
 
-TEST_F(GpsServerTest, RollCallMakesTheTerminalReportAtOnce)
+TEST_F(GpsServerTest, RollCallReportsTheStoredFixAtOnce)
 {
     auto admin = seat(quiet, u"admin"_qs);
-    admin->send(2, 1, terminal(3), u"0,0"_qs);
-    const std::optional<ReceivedLine> report = admin->waitFor(line(5, 0, terminal(3)), 2000);
+    admin->send(LinkKinds::TerminalCommand, terminal(3), u"0,0"_qs);
+    const std::optional<ReceivedLine> report = admin->waitFor(line(LinkKinds::PositionReport, terminal(3)), 2000);
     ASSERT_TRUE(report);
-    EXPECT_EQ(report->fields.size(), 10);
+    const QString date = report->fields.value(int(PositionField::GpsDate));
+    const QString time = report->fields.value(int(PositionField::GpsTime));
+    ASSERT_TRUE(PumpUntil([&] { return !storedFixes(3, date, time).isEmpty(); }));
+    EXPECT_TRUE(storedFixes(3, date, time).contains(report->fields)) << report->fields.join(u'|').toStdString();
+    EXPECT_TRUE(report->fields.value(int(PositionField::StatusText)).contains(u' '));
 }
 
 TEST_F(GpsServerTest, StopCommandEndsTheReportsToThatSeat)
 {
     auto admin = seat(busy, u"admin"_qs);
-    ASSERT_TRUE(admin->waitFor(line(5, 0, terminal(1)), 3000));
-    admin->send(2, 1, terminal(1), u"67,0"_qs);
-    ASSERT_TRUE(admin->waitFor(line(2, 1, terminal(1))));
+    ASSERT_TRUE(admin->waitFor(line(LinkKinds::PositionReport, terminal(1)), 3000));
+    admin->send(LinkKinds::TerminalCommand, terminal(1), u"67,0"_qs);
+    ASSERT_TRUE(admin->waitFor(line(LinkKinds::CommandResult, terminal(1))));
     int others = 0;
     for (const ReceivedLine& received : admin->collect(2500)) {
-        if (received.mainType == 5 && received.subType == 0) {
+        if (received.kind == LinkKinds::PositionReport) {
             EXPECT_NE(received.fields.value(0), terminal(1));
             ++others;
         }
@@ -195,51 +260,59 @@ TEST_F(GpsServerTest, AlarmHandlingReachesTheOtherSeats)
 {
     auto admin = seat(quiet, u"admin"_qs);
     auto dispatcher = seat(quiet, u"dispatcher"_qs);
-    admin->send(7, 1, terminal(2), u"1,0"_qs);
-    const std::optional<ReceivedLine> taken = dispatcher->waitFor(line(5, 7, terminal(2)));
+    admin->send(LinkKinds::AlarmHandling, terminal(2), u"1,0"_qs);
+    const std::optional<ReceivedLine> taken = dispatcher->waitFor(line(LinkKinds::AlarmHandlingRelay, terminal(2)));
     ASSERT_TRUE(taken);
-    EXPECT_EQ(taken->fields.value(1), u"7"_qs);
-    EXPECT_NE(taken->fields.value(2), u"1"_qs);
+    EXPECT_EQ(taken->fields, (QStringList{terminal(2), u"7"_qs, u"0"_qs, u"admin已接警处理"_qs}));
 
-    admin->send(7, 2, terminal(2), u"1,0"_qs);
-    const std::optional<ReceivedLine> completed = dispatcher->waitFor(line(5, 7, terminal(2)));
+    admin->send(LinkKinds::AlarmHandling, terminal(2), u"2,3,超速报警"_qs);
+    const std::optional<ReceivedLine> masked = dispatcher->waitFor(line(LinkKinds::AlarmHandlingRelay, terminal(2)));
+    ASSERT_TRUE(masked);
+    EXPECT_EQ(masked->fields, (QStringList{terminal(2), u"7"_qs, u"0"_qs, u"admin已屏蔽报警3小时"_qs}));
+
+    admin->send(LinkKinds::AlarmCompletion, terminal(2), u"1,0"_qs);
+    const std::optional<ReceivedLine> completed = dispatcher->waitFor(line(LinkKinds::AlarmHandlingRelay, terminal(2)));
     ASSERT_TRUE(completed);
-    EXPECT_EQ(completed->fields.mid(1, 2), (QStringList{u"7"_qs, u"1"_qs}));
-    EXPECT_TRUE(completed->fields.value(3).startsWith(u"admin"_qs));
-    EXPECT_FALSE(admin->waitFor(line(5, 7), 500));
+    EXPECT_EQ(completed->fields, (QStringList{terminal(2), u"7"_qs, u"1"_qs, u"admin已完成报警处理"_qs}));
+    EXPECT_FALSE(admin->waitFor(line(LinkKinds::AlarmHandlingRelay), 500));
 }
 
-TEST_F(GpsServerTest, AlarmsOfAVehicleInHandlingReachOtherSeatsAsClassTen)
+TEST_F(GpsServerTest, AlarmsCarryTheStoredAlarmAndReachOtherSeatsOfAVehicleInHandlingAsClassTen)
 {
     auto handling = seat(alarming, u"admin"_qs);
     auto other = seat(alarming, u"admin"_qs);
-    handling->send(7, 1, terminal(1), u"1,0"_qs);
-    ASSERT_TRUE(other->waitFor(line(5, 7, terminal(1))));
-    const std::optional<ReceivedLine> atOther = other->waitFor(
-        [](const ReceivedLine& received) { return received.mainType == 7 && received.fields.value(0) == terminal(1); }, 10000);
+    handling->send(LinkKinds::AlarmHandling, terminal(1), u"1,0"_qs);
+    ASSERT_TRUE(other->waitFor(line(LinkKinds::AlarmHandlingRelay, terminal(1))));
+    const std::optional<ReceivedLine> atOther = other->waitFor(alarmOf(terminal(1)), 10000);
     ASSERT_TRUE(atOther);
-    EXPECT_EQ(atOther->subType, 10);
-    EXPECT_EQ(atOther->fields.size(), 11);
-    const std::optional<ReceivedLine> atHandler = handling->waitFor(
-        [](const ReceivedLine& received) { return received.mainType == 7 && received.fields.value(0) == terminal(1); }, 10000);
+    EXPECT_EQ(atOther->kind, LinkKinds::AlarmReport.withSubType(LinkKinds::HandledElsewhereAlarmClass));
+    const std::optional<ReceivedLine> atHandler = handling->waitFor(alarmOf(terminal(1)), 10000);
     ASSERT_TRUE(atHandler);
-    EXPECT_NE(atHandler->subType, 10);
+    EXPECT_NE(atHandler->kind.subType, LinkKinds::HandledElsewhereAlarmClass);
+    for (const ReceivedLine& alarm : {*atOther, *atHandler}) {
+        const QList<QStringList> stored = storedAlarms(terminal(1), alarm.fields.value(int(AlarmField::AlarmDate)),
+                                                       alarm.fields.value(int(AlarmField::AlarmTime)));
+        EXPECT_TRUE(stored.contains(alarm.fields)) << alarm.fields.join(u'|').toStdString();
+    }
 }
 
 TEST_F(GpsServerTest, OwnerMessagePrivacyAndSms)
 {
     auto admin = seat(quiet, u"admin"_qs);
     auto dispatcher = seat(quiet, u"dispatcher"_qs);
-    admin->send(7, 9, terminal(5), u"请回电, 谢谢"_qs);
+    admin->send(LinkKinds::OwnerMessage, terminal(5), u"请回电, 谢谢"_qs);
     for (LineClient* client : {admin.get(), dispatcher.get()}) {
-        const std::optional<ReceivedLine> message = client->waitFor(line(5, 10, terminal(5)));
+        const std::optional<ReceivedLine> message = client->waitFor(line(LinkKinds::OwnerMessageRelay, terminal(5)));
         ASSERT_TRUE(message);
-        EXPECT_EQ(message->fields.mid(1), (QStringList{u"8"_qs, u"1"_qs, u"请回电, 谢谢"_qs}));
+        EXPECT_EQ(message->fields, (QStringList{terminal(5), u"8"_qs, u"1"_qs, u"请回电, 谢谢"_qs}));
     }
-    for (const auto& [sub, p2, code] : {std::tuple{10, u"0"_qs, u"11"_qs}, std::tuple{10, u"1"_qs, u"12"_qs},
-                                        std::tuple{11, u"13900000000,您好"_qs, u"13"_qs}}) {
-        admin->send(7, sub, terminal(5), p2);
-        EXPECT_EQ(admin->waitFor(line(2, 1, terminal(5)))->fields.value(1), code);
+    for (const auto& [kind, p2, code] : {std::tuple{LinkKind(LinkKinds::Privacy), u"0"_qs, u"11"_qs},
+                                         std::tuple{LinkKind(LinkKinds::Privacy), u"1"_qs, u"12"_qs},
+                                         std::tuple{LinkKind(LinkKinds::Sms), u"13900000000,5oKo5aW9,13800138000"_qs, u"13"_qs}}) {
+        admin->send(kind, terminal(5), p2);
+        const std::optional<ReceivedLine> result = admin->waitFor(line(LinkKinds::CommandResult, terminal(5)));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->fields, (QStringList{terminal(5), code}));
     }
 }
 
@@ -248,10 +321,10 @@ TEST_F(GpsServerTest, StatementsChangeTheStoredVehicleAndNotesReachTheOtherSeats
     auto admin = seat(quiet, u"admin"_qs);
     auto dispatcher = seat(quiet, u"dispatcher"_qs);
     const QString memo = u"新留言 '王'"_qs;
-    admin->send(7, 101, u"0"_qs,
+    admin->send(LinkKinds::StatementOrNote, u"0"_qs,
                 QString::fromLatin1(Base64::encode(Gbk::encode(
                     u"UPDATE CarInfoList SET UserMemo='%1' WHERE Car_ID=3 "_qs.arg(QString(memo).replace(u"'"_qs, u"''"_qs))))));
-    admin->send(10, 100, u"0"_qs, u"0"_qs);
+    admin->send(LinkKinds::DataReload, u"0"_qs, u"0"_qs);
 
     QStringList first;
     for (int i = 0; i < 39; ++i) {
@@ -280,15 +353,14 @@ TEST_F(GpsServerTest, StatementsChangeTheStoredVehicleAndNotesReachTheOtherSeats
     };
     const QString update = u"UPDATE Update_Mobile_Info SET "_qs + assign(firstColumns, u"测试车"_qs) + u" WHERE ID=4;"_qs
         + u"UPDATE Update_Mobile_Info SET "_qs + assign(secondColumns, u"移动"_qs) + u",Mobile_EditTag=1 WHERE ID=4"_qs;
-    admin->send(7, 101, u"0"_qs, QString::fromLatin1(Base64::encode(Gbk::encode(update))));
-    admin->send(10, 100, u"0"_qs, u"0"_qs);
+    admin->send(LinkKinds::StatementOrNote, u"0"_qs, QString::fromLatin1(Base64::encode(Gbk::encode(update))));
+    admin->send(LinkKinds::DataReload, u"0"_qs, u"0"_qs);
 
     const QString note = terminal(2) + u",操作员：admin(),已派车处理"_qs;
-    admin->send(7, 101, u"0"_qs, QString::fromLatin1(Base64::encode(Gbk::encode(note))));
-    const std::optional<ReceivedLine> relayed = dispatcher->waitFor(line(5, 3, terminal(2)));
+    admin->send(LinkKinds::StatementOrNote, u"0"_qs, QString::fromLatin1(Base64::encode(Gbk::encode(note))));
+    const std::optional<ReceivedLine> relayed = dispatcher->waitFor(line(LinkKinds::OperationNote, terminal(2)));
     ASSERT_TRUE(relayed);
-    EXPECT_EQ(relayed->fields.value(1), u"3"_qs);
-    EXPECT_EQ(relayed->fields.value(2), note);
+    EXPECT_EQ(relayed->fields, (QStringList{terminal(2), u"3"_qs, note, u"操作记录"_qs}));
 
     EXPECT_EQ(storedText(u"UserMemo"_qs, 3), memo);
     EXPECT_EQ(storedText(u"Mobile_VehicleName"_qs, 4), u"测试车"_qs);
@@ -303,8 +375,8 @@ TEST_F(GpsServerTest, GarbageSenderIsDroppedWhileOthersGoOn)
         garbage.sendRaw("hello there\r\n##,5,x,%%%,\r\n");
     }
     EXPECT_TRUE(garbage.waitForClose());
-    admin->send(0, 5, u"1"_qs, u"0"_qs);
-    EXPECT_TRUE(admin->waitFor(line(0, 5)));
+    admin->send(LinkKinds::Heartbeat, u"1"_qs, u"0"_qs);
+    EXPECT_TRUE(admin->waitFor(line(LinkKinds::HeartbeatReply)));
 }
 
 TEST_F(GpsServerTest, FloodingClientIsDropped)
@@ -317,8 +389,8 @@ TEST_F(GpsServerTest, FloodingClientIsDropped)
     }
     flood->sendRaw(burst);
     EXPECT_TRUE(flood->waitForClose(10000));
-    admin->send(0, 5, u"1"_qs, u"0"_qs);
-    EXPECT_TRUE(admin->waitFor(line(0, 5)));
+    admin->send(LinkKinds::Heartbeat, u"1"_qs, u"0"_qs);
+    EXPECT_TRUE(admin->waitFor(line(LinkKinds::HeartbeatReply)));
 }
 
 TEST_F(GpsServerTest, LineWithoutEndIsNotBufferedForever)
@@ -327,8 +399,8 @@ TEST_F(GpsServerTest, LineWithoutEndIsNotBufferedForever)
     LineClient flood(quiet->port());
     flood.sendRaw("##,0,0," + QByteArray(5 * 1024 * 1024, 'A'));
     EXPECT_TRUE(flood.waitForClose(10000));
-    admin->send(0, 5, u"1"_qs, u"0"_qs);
-    EXPECT_TRUE(admin->waitFor(line(0, 5)));
+    admin->send(LinkKinds::Heartbeat, u"1"_qs, u"0"_qs);
+    EXPECT_TRUE(admin->waitFor(line(LinkKinds::HeartbeatReply)));
 }
 
 } // namespace

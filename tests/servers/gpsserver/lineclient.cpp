@@ -1,29 +1,25 @@
 #include "lineclient.h"
 
-#include "base64.h"
 #include "commatext.h"
-#include "commafields.h"
 #include "gbk.h"
 #include "linkencoder.h"
-#include "textutil.h"
+#include "linkfields.h"
 
 #include <QDeadlineTimer>
 
 LineClient::LineClient(quint16 port)
 {
     m_framing.onLine = [this](QByteArrayView body) {
-        const CommaFields line(body);
-        QByteArray payload;
-        Base64::decode(line[3], payload);
-        m_unread.append({ParseIntegerOr(line[1], -1), ParseIntegerOr(line[2], -1), SplitCommaText(Gbk::decode(payload))});
+        const LinkEnvelope envelope(body);
+        m_unread.append({envelope.kind(), SplitCommaText(Gbk::decode(envelope.payload()))});
     };
     m_socket.connectToHost(QHostAddress::LocalHost, port);
     m_socket.waitForConnected(5000);
 }
 
-void LineClient::send(int mainType, int subType, const QString& p1, const QString& p2)
+void LineClient::send(LinkKind kind, const QString& p1, const QString& p2)
 {
-    sendRaw(LinkEncoder::DataLine(mainType, subType, p1, p2));
+    sendRaw(LinkEncoder::DataLine(kind.mainType, kind.subType, p1, p2));
 }
 
 void LineClient::sendRaw(const QByteArray& bytes)
@@ -67,10 +63,11 @@ QList<ReceivedLine> LineClient::collect(int milliseconds)
 
 bool LineClient::logOn(const QString& user, const QString& password)
 {
-    send(0, 0, user, password + u",test-seat(6-8-6)"_qs);
-    const std::optional<ReceivedLine> answer =
-        waitFor([](const ReceivedLine& line) { return line.mainType == 0 && (line.subType == 1 || line.subType == 3); });
-    return answer && answer->subType == 1;
+    send(LinkKinds::Logon, user, password + u",test-seat(6-8-6)"_qs);
+    const std::optional<ReceivedLine> answer = waitFor([](const ReceivedLine& line) {
+        return line.kind == LinkKinds::LogOnAccepted || line.kind == LinkKinds::LogOnRefused;
+    });
+    return answer && answer->kind == LinkKinds::LogOnAccepted;
 }
 
 bool LineClient::waitForClose(int timeoutMs)

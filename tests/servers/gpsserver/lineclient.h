@@ -1,6 +1,7 @@
 #pragma once
 
 #include "linkframing.h"
+#include "linkmessages.h"
 
 #include <QStringList>
 #include <QTcpSocket>
@@ -9,8 +10,7 @@
 #include <optional>
 
 struct ReceivedLine {
-    int mainType = -1;
-    int subType = -1;
+    LinkKind kind;
     QStringList fields;
 };
 
@@ -20,7 +20,7 @@ class LineClient {
 public:
     explicit LineClient(quint16 port);
 
-    void send(int mainType, int subType, const QString& p1, const QString& p2);
+    void send(LinkKind kind, const QString& p1, const QString& p2);
     void sendRaw(const QByteArray& bytes);
     // The first line from now on that matches, within the time.
     std::optional<ReceivedLine> waitFor(const std::function<bool(const ReceivedLine&)>& match, int timeoutMs = 5000);

@@ -53,7 +53,6 @@ const QHash<int, SendResult>& sendResults()
     return results;
 }
 
-constexpr int HeartbeatReply = 999;
 constexpr int SendFailed = 7;
 
 QString decodedScribe(const QString& scribe)
@@ -138,7 +137,7 @@ void BusinessMessages::ArchiveMessageIfOn(int vehicleId, int typeCode, const QSt
 void BusinessMessages::SendOperationNote(const QString& terminal, const QString& text)
 {
     const QString note = QStringLiteral("%1,操作员：%2(%3),%4").arg(terminal, LoginUser, QString(), text);
-    m_link.SendData(7, 101, QStringLiteral("0"), QString::fromLatin1(Base64::encode(Gbk::encode(note))));
+    m_link.SendData(LinkKinds::StatementOrNote, QStringLiteral("0"), QString::fromLatin1(Base64::encode(Gbk::encode(note))));
 }
 
 void BusinessMessages::OnRecvOperation(const QString& target, int operateType, const QString& operateContent,
@@ -228,7 +227,7 @@ void BusinessMessages::OnRecvGpsSendResult(const QString& target, int sendResp, 
     if (m_flags.ListRefreshing) {
         return;
     }
-    if (sendResp == HeartbeatReply) {
+    if (sendResp == SendResp::HeartbeatReply) {
         WriteLog(QStringLiteral("与服务端连接检测成功!"));
         return;
     }

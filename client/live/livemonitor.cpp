@@ -30,7 +30,7 @@ void LiveMonitor::follow(TCarInfo& car, bool rewriteRow)
         m_liveTable.writeStaticColumns(row, car);
     }
     m_map.SetActiveVehicle(car.plate);
-    m_link.SendData(2, 1, car.terminalNumber, QStringLiteral("0,0"));
+    m_link.SendData(LinkKinds::TerminalCommand, car.terminalNumber, QStringLiteral("0,0"));
 }
 
 TCarInfo* LiveMonitor::vehicleOfRow(int row) const

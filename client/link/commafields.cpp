@@ -2,7 +2,8 @@
 
 #include "commatext.h"
 
-CommaFields::CommaFields(QByteArrayView text)
+// Flattened: the sink runs once per field, and a call for each costs more than the field.
+[[gnu::flatten]] CommaFields::CommaFields(QByteArrayView text)
 {
     ForEachCommaField(text.data(), text.size(), [this](const char* field, qsizetype size, bool doubledQuotes) {
         if (!doubledQuotes) {

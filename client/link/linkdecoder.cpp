@@ -223,20 +223,19 @@ void LinkDecoder::positionReport(const Received& line)
     if (fields.size() != fields.Count || !events.OnRecvGps) {
         return;
     }
-    TGpsData gps;
-    gps.gpsTime = fields.dateTime(GpsDate, GpsTime);
-    if (!gps.gpsTime.isValid()) {
+    if (!fields.dateTime(GpsDate, GpsTime, m_gps.gpsTime)) {
         reportLine(line.body);
         return;
     }
-    gps.valid = fields.flag(Valid);
-    gps.latitude = fields.decimal(Latitude);
-    gps.longitude = fields.decimal(Longitude);
-    gps.speed = float(fields.decimal(Speed));
-    gps.direction = float(std::nearbyint(fields.decimal(Direction)));
-    gps.detailText = fields.text(DetailText);
-    gps.statusText = fields.text(StatusText);
-    events.OnRecvGps(fields.text(Target), gps);
+    m_gps.valid = fields.flag(Valid);
+    m_gps.latitude = fields.decimal(Latitude);
+    m_gps.longitude = fields.decimal(Longitude);
+    m_gps.speed = float(fields.decimal(Speed));
+    m_gps.direction = float(std::nearbyint(fields.decimal(Direction)));
+    fields.text(DetailText, m_gps.detailText);
+    fields.text(StatusText, m_gps.statusText);
+    fields.text(Target, m_target);
+    events.OnRecvGps(m_target, m_gps);
 }
 
 void LinkDecoder::operation(const Received& line)

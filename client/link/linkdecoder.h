@@ -71,6 +71,10 @@ private:
     void unknownKind(const Received& line);
 
     LinkFraming m_framing;
+    // The position report being raised, kept from line to line so that its texts reuse their
+    // storage; no other line is dispatched while an event runs.
+    QString m_target;
+    TGpsData m_gps;
     bool m_processing = false;
     QList<QByteArray> m_deferred;
 };

@@ -23,6 +23,7 @@ public:
     QByteArrayView payload() const { return QByteArrayView(m_payload.data(), qMax<qsizetype>(m_size, 0)); }
 
 private:
+    bool readPlain(QByteArrayView body);
     void decodePayload(QByteArrayView field);
 
     LinkKind m_kind;
@@ -35,12 +36,16 @@ private:
 namespace LinkField {
 
 QString text(QByteArrayView field);
+// The same into text, reusing its storage.
+void text(QByteArrayView field, QString& into);
 std::optional<int> integer(QByteArrayView field);
 std::optional<qint64> integer64(QByteArrayView field);
 // "." as decimal point; a field that does not read as a finite number counts as 0.
 double decimal(QByteArrayView field);
 // Invalid unless the date reads as "yyyy-MM-dd" and the time as "HH:mm:ss".
 QDateTime dateTime(QByteArrayView date, QByteArrayView time);
+// The same into dateTime, reusing its storage; false when the texts do not read.
+bool dateTime(QByteArrayView date, QByteArrayView time, QDateTime& into);
 bool base64(QByteArrayView field, QByteArray& bytes);
 // P2 of a payload that SendData built as P1, a comma and P2, as it was sent.
 QByteArrayView secondPart(QByteArrayView payload);
@@ -64,6 +69,7 @@ public:
 
     QByteArrayView bytes(Field field) const { return m_fields[index(field)]; }
     QString text(Field field) const { return LinkField::text(bytes(field)); }
+    void text(Field field, QString& into) const { LinkField::text(bytes(field), into); }
     bool flag(Field field) const
     {
         const QByteArrayView value = bytes(field);
@@ -74,6 +80,7 @@ public:
     qint64 integer64(Field field, qint64 fallback) const { return LinkField::integer64(bytes(field)).value_or(fallback); }
     double decimal(Field field) const { return LinkField::decimal(bytes(field)); }
     QDateTime dateTime(Field date, Field time) const { return LinkField::dateTime(bytes(date), bytes(time)); }
+    bool dateTime(Field date, Field time, QDateTime& into) const { return LinkField::dateTime(bytes(date), bytes(time), into); }
     bool base64(Field field, QByteArray& decoded) const { return LinkField::base64(bytes(field), decoded); }
 
 private:

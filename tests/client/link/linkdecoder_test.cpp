@@ -69,6 +69,7 @@ const DispatchCase Cases[] = {
     {"UnitInfoDecoded", 0, 2, unitInfo(u"7"_qs, 36), {u"MobleInfo|7|t1|t35|"_qs}},
     {"HeartbeatReply", 0, 5, u"心跳,more"_qs, {u"SendResult|0|999|心跳"_qs}},
     {"HeartbeatReplyEmpty", 0, 5, QString(), {u"SendResult|0|999|"_qs}},
+    {"HeartbeatReplyQuotedAfterBlanks", 0, 5, u"  \"心 跳\",x"_qs, {u"SendResult|0|999|心 跳"_qs}},
     {"OtherClient", 0, 6, u"10.0.0.9:5000,调度员,b,c"_qs, {u"ClientInfo|0|10.0.0.9:5000|调度员|b|c"_qs}},
     {"OtherClientIsThisConnection", 0, 6, u"127.0.0.1:40000,a,b,c"_qs, {}},
     {"OtherClientTooShort", 0, 6, u"10.0.0.9:5000,a,b"_qs, {}},
@@ -76,6 +77,7 @@ const DispatchCase Cases[] = {
     {"SessionUnknownSubType", 0, 9, u"abc"_qs, {u"OtherData|{body}"_qs}},
     {"CommandResult", 2, 1, u"13800000001,6,终端已应答"_qs, {u"SendResult|13800000001|6|终端已应答"_qs}},
     {"CommandResultWithoutText", 2, 0, u"13800000001,x"_qs, {u"SendResult|13800000001|-1|"_qs}},
+    {"CommandResultQuotedText", 2, 1, u"13800000001,7,\"发送 失败,重试\""_qs, {u"SendResult|13800000001|7|发送 失败,重试"_qs}},
     {"MainThreeSilent", 3, 0, u"a,b"_qs, {}},
     {"MainFourSilent", 4, 7, u"a,b"_qs, {}},
     {"Position", 5, 0, Position, {GpsEvent}},
@@ -86,6 +88,19 @@ const DispatchCase Cases[] = {
     {"PositionBadDate", 5, 0, QString(Position).replace(u"2026-12-12"_qs, u"2026-13-12"_qs), {u"OtherData|{line}"_qs}},
     {"PositionBadNumbersCountZero", 5, 0, u"T,0,x,1e400,,-,行驶,2026-12-12 08:30:00,s"_qs,
      {u"Gps|T|0|0|0|0|0|2026-12-12 08:30:00|行驶|s"_qs}},
+    {"PositionNumberForms", 5, 0, u"T,1,+23.5,1.1327e2,.5,89.5,行驶,2026-12-12,8:30:0,s"_qs,
+     {u"Gps|T|1|23.5|113.27|0.5|90|2026-12-12 08:30:00|行驶|s"_qs}},
+    {"PositionDateAndTimeAsTwoFields", 5, 0, QString(Position).replace(u' ', u','), {GpsEvent}},
+    {"PositionQuotedFieldsKeepCommasBlanksAndQuotes", 5, 0,
+     u"\"13800000001\",1,23.12,113.27,60.5,90.5,\"正常, \"\"快\"\" 行驶\",2026-12-12,08:30:00,\"ACC开 定位\""_qs,
+     {u"Gps|13800000001|1|23.12|113.27|60.5|90|2026-12-12 08:30:00|正常, \"快\" 行驶|ACC开 定位"_qs}},
+    {"PositionBlanksAroundFields", 5, 0, u" 13800000001 ,\t1, 23.12 ,113.27,60.5,90.5,正常行驶,2026-12-12  08:30:00 , ACC开\r\n"_qs,
+     {GpsEvent}},
+    {"PositionControlCharacterSplitsLikeABlank", 5, 0,
+     u"13800000001,1,23.12,113.27,60.5,90.5,正常行驶,2026-12-12\x01" u"08:30:00,ACC开"_qs, {GpsEvent}},
+    {"PositionControlCharacterInsideAFieldMakesEleven", 5, 0, QString(Position).replace(u"ACC开"_qs, u"ACC\x1f开"_qs), {}},
+    {"PositionLongChineseRuns", 5, 0, QString(Position).replace(u"正常行驶"_qs, u"超速行驶中请注意安全驾驶，限速八十"_qs),
+     {QString(GpsEvent).replace(u"正常行驶"_qs, u"超速行驶中请注意安全驾驶，限速八十"_qs)}},
     {"Operation1", 5, 1, u"T,3,内容,说明"_qs, {u"Operation|T|3|内容|说明"_qs}},
     {"Operation2", 5, 2, u"T,4,c,s"_qs, {u"Operation|T|4|c|s"_qs}},
     {"Operation3", 5, 3, u"T,5,c,s"_qs, {u"Operation|T|5|c|s"_qs}},
@@ -102,6 +117,9 @@ const DispatchCase Cases[] = {
     {"OperationThreeFields", 5, 1, u"T,3,c"_qs, {u"Operation||9|Error|T,3,c"_qs}},
     {"OperationFiveFields", 5, 13, u"T,3,c,d,e"_qs, {u"Operation||9|Error|T,3,c,d,e"_qs}},
     {"OperationTypeNotInteger", 5, 1, u"T,x,c,s"_qs, {u"OtherData|{line}"_qs}},
+    {"OperationBlanksAroundFields", 5, 1, u"  T , 3 ,\t内容 , 说明  "_qs, {u"Operation|T|3|内容|说明"_qs}},
+    {"OperationQuotedFields", 5, 3, u"T,3,\"a,b\",\"c \"\"d\"\"\""_qs, {u"Operation|T|3|a,b|c \"d\""_qs}},
+    {"OperationBlankInsideAFieldMakesFive", 5, 1, u"T,3,a b,c"_qs, {u"Operation||9|Error|T,3,a b,c"_qs}},
     {"OtherOperation", 5, 9, u"a,b,c,d,e"_qs, {u"OtherOperation|9|a|b|c|d|e"_qs}},
     {"OtherOperationTooShort", 5, 9, u"a,b,c,d"_qs, {}},
     {"BusinessSilent4", 5, 4, u"T,1,c,s"_qs, {}},
@@ -164,6 +182,23 @@ TEST_F(DecoderTest, SessionHandlerErrorBecomesOtherData)
     const QByteArray line = WireLine(0, 1, u"1,2,ok,3"_qs);
     decoder.ProcessReceived(line);
     EXPECT_EQ(recorder.lines, QStringList{u"OtherData|"_qs + QString::fromLatin1(line)});
+}
+
+// The decoder raises every report from the same record: what a handler keeps stays as it was.
+TEST_F(DecoderTest, ReportsKeptByAHandlerStayAsRaised)
+{
+    QList<std::pair<QString, TGpsData>> kept;
+    decoder.events.OnRecvGps = [&](const QString& target, TGpsData& gps) { kept.append({target, gps}); };
+    decoder.ProcessReceived(WireLine(5, 0, Position)
+                            + WireLine(5, 0, u"13900000002,0,22.5,114.1,0,180,停车,2026-12-13,23:59:59,\"ACC关 定位\""_qs));
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(kept[0].first, u"13800000001"_qs);
+    EXPECT_EQ(kept[0].second.gpsTime, QDateTime(QDate(2026, 12, 12), QTime(8, 30)));
+    EXPECT_EQ(kept[0].second.detailText, u"正常行驶"_qs);
+    EXPECT_EQ(kept[0].second.statusText, u"ACC开"_qs);
+    EXPECT_EQ(kept[1].first, u"13900000002"_qs);
+    EXPECT_EQ(kept[1].second.gpsTime, QDateTime(QDate(2026, 12, 13), QTime(23, 59, 59)));
+    EXPECT_EQ(kept[1].second.statusText, u"ACC关 定位"_qs);
 }
 
 TEST_F(DecoderTest, UnassignedEventsAreNotRaised)

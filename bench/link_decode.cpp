@@ -145,6 +145,8 @@ struct Run {
 
 int main()
 {
+    // The fleets run on China Standard Time; the figures do not depend on the machine's zone.
+    qputenv("TZ", "Asia/Shanghai");
     PinLocalTimeZone();
     const QByteArray stream = positionStream(Lines);
     const QByteArray small = stream.left(stream.indexOf("##", stream.size() / 20));

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-// Splitting never fails, and no field of an unquoted split holds a comma or a blank.
+// Splitting never fails, no field of an unquoted split holds a comma or a blank, and the byte
+// split, which searches unquoted fields eight bytes at a time, cuts as the character split.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
@@ -19,6 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
     }
-    SplitCommaText(QString::fromLatin1(bytes));
+    QStringList byteFields;
+    ForEachCommaField(bytes.data(), bytes.size(), [&](const char* field, qsizetype length, bool doubledQuotes) {
+        QString value = QString::fromLatin1(field, length);
+        byteFields << (doubledQuotes ? value.replace(u"\"\""_qs, u"\""_qs) : value);
+    });
+    if (byteFields != SplitCommaText(QString::fromLatin1(bytes))) {
+        std::abort();
+    }
     return 0;
 }

@@ -1,5 +1,9 @@
+#include "base64.h"
+#include "commafields.h"
 #include "linkdecoder.h"
+#include "linkfields.h"
 #include "linksender.h"
+#include "textutil.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -28,12 +32,26 @@ void assignAll(LinkEvents& e)
     e.OnRecvCtiServerResult = [](int, const QString&) {};
 }
 
+// The envelope, read straight where it can be, opens the body as the comma rule does.
+void checkEnvelope(QByteArrayView body)
+{
+    const LinkEnvelope envelope(body);
+    const CommaFields line(body);
+    QByteArray payload;
+    const bool valid = Base64::decode(line[3], payload);
+    if (envelope.isValid() != valid || envelope.kind() != LinkKind{ParseIntegerOr(line[1], -1), ParseIntegerOr(line[2], -1)}
+        || (valid && envelope.payload() != payload)) {
+        std::abort();
+    }
+}
+
 } // namespace
 
 // The input is cut into chunks, each led by a byte giving its length; every line of every
 // chunk is framed and dispatched with all events assigned. The buffer never outgrows its limit.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    checkEnvelope(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
     NullSender sender;
     LinkDecoder decoder;
     decoder.IsLocalClient = true;

@@ -99,7 +99,7 @@ void LinkSupervisor::ResubscribeActive()
         }
         if (TCarInfo* car = m_registries.FindCarById(ParseIntegerOr(id, -1))) {
             car->monitoringState = MonitoringState::Monitored;
-            m_client.SendData(2, 1, car->terminalNumber, QStringLiteral("0,0"));
+            m_client.SendData(LinkKinds::TerminalCommand, car->terminalNumber, QStringLiteral("0,0"));
         }
     }
 }
@@ -135,7 +135,7 @@ void LinkSupervisor::disconnectCommand()
 void LinkSupervisor::sendHeartbeat()
 {
     try {
-        m_client.SendData(0, 5, QString::number(m_identity().userType), QStringLiteral("0"));
+        m_client.SendData(LinkKinds::Heartbeat, QString::number(m_identity().userType), QStringLiteral("0"));
     } catch (const std::exception& error) {
         WriteLog(QStringLiteral("发送心跳包操作：") + QString::fromLocal8Bit(error.what()));
     }

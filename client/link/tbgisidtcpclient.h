@@ -60,6 +60,7 @@ public:
     // What the read thread has queued and the main thread not yet taken.
     qsizetype QueuedBytes() const;
     int SendData(int mainType, int subType, const QString& p1, const QString& p2) override;
+    using LinkSender::SendData;
     void SendLogon();
     void ClearQueue();
 

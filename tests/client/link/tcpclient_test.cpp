@@ -61,7 +61,7 @@ TEST_F(TcpClientTest, ConnectToClosedPortRaisesAndStartsNothing)
 
 TEST_F(TcpClientTest, SendsExactLinesWithSequenceNumbersOnlyWhileOpen)
 {
-    EXPECT_EQ(client->SendData(2, 1, u"13800000001"_qs, u"0,0"_qs), -1);
+    EXPECT_EQ(client->SendData(LinkKinds::TerminalCommand, u"13800000001"_qs, u"0,0"_qs), -1);
 
     bool connected = false;
     client->OnConnect = [&] { connected = true; };
@@ -70,8 +70,8 @@ TEST_F(TcpClientTest, SendsExactLinesWithSequenceNumbersOnlyWhileOpen)
     EXPECT_TRUE(client->Connected());
     ASSERT_NE(client->GisClientThread(), nullptr);
 
-    EXPECT_EQ(client->SendData(2, 1, u"13800000001"_qs, u"0,0"_qs), 10001);
-    EXPECT_EQ(client->SendData(7, 101, u"0"_qs, u"粤A测试"_qs), 10002);
+    EXPECT_EQ(client->SendData(LinkKinds::TerminalCommand, u"13800000001"_qs, u"0,0"_qs), 10001);
+    EXPECT_EQ(client->SendData(LinkKinds::StatementOrNote, u"0"_qs, u"粤A测试"_qs), 10002);
     const QByteArray expected = "##,2,1,MTM4MDAwMDAwMDEsMCww,\r\n##,7,101,MCzUwUGy4srU,\r\n";
     EXPECT_EQ(server.read(expected.size()), expected);
 
@@ -83,7 +83,7 @@ TEST_F(TcpClientTest, SendsExactLinesWithSequenceNumbersOnlyWhileOpen)
     EXPECT_TRUE(logon.startsWith("##,0,0,")) << logon.toStdString();
 
     client->Disconnect();
-    EXPECT_EQ(client->SendData(2, 1, u"x"_qs, u"0,0"_qs), -1);
+    EXPECT_EQ(client->SendData(LinkKinds::TerminalCommand, u"x"_qs, u"0,0"_qs), -1);
     EXPECT_TRUE(server.read(1, 200).isEmpty());
 }
 
@@ -189,13 +189,13 @@ TEST_F(TcpClientTest, ServerThatStopsReadingBreaksTheLinkWithinTheSendTimeOut)
     int sequence = 0;
     // The server never reads: the buffers on both ends fill, then a send waits its time out.
     while (sequence >= 0 && elapsed.elapsed() < 20000) {
-        sequence = client->SendData(7, 101, u"0"_qs, payload);
+        sequence = client->SendData(LinkKinds::StatementOrNote, u"0"_qs, payload);
     }
     EXPECT_EQ(sequence, -1);
     EXPECT_LT(elapsed.elapsed(), 20000);
     EXPECT_FALSE(client->Connected());
     EXPECT_EQ(disconnects, 1);
-    EXPECT_EQ(client->SendData(0, 5, u"1"_qs, u"0"_qs), -1);
+    EXPECT_EQ(client->SendData(LinkKinds::Heartbeat, u"1"_qs, u"0"_qs), -1);
 }
 
 TEST_F(TcpClientTest, DisconnectWhileProcessingDropsQueuedChunksButFinishesTheCurrent)

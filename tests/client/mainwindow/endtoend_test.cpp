@@ -86,7 +86,7 @@ TEST(EndToEnd, SignInFollowAndWatch)
     ASSERT_TRUE(PumpUntil([&] { return core.liveTable.cell(0, LiveColumn::CommandState).startsWith(u"发送成功:["_qs); }));
 
     const QString terminal = core.registries.FindCarById(2)->terminalNumber;
-    ASSERT_GT(core.link.SendData(7, 9, terminal, u"请回电"_qs), 0);
+    ASSERT_GT(core.link.SendData(LinkKinds::OwnerMessage, terminal, u"请回电"_qs), 0);
     ASSERT_TRUE(PumpUntil([&] { return core.messages.rowCount() > 0; }));
     EXPECT_EQ(core.messages.cell(0, MessageColumn::Description), u"用户留言被更改"_qs);
     EXPECT_EQ(core.messages.cell(0, MessageColumn::Content), u"请回电"_qs);

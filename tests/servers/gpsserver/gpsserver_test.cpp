@@ -172,7 +172,11 @@ TEST_F(GpsServerTest, NothingIsServedBeforeLogOn)
     LineClient client(busy->port());
     client.send(LinkKinds::Heartbeat, u"1"_qs, u"0"_qs);
     client.send(LinkKinds::TerminalCommand, terminal(1), u"0,0"_qs);
-    EXPECT_TRUE(client.collect(2000).isEmpty());
+    // The server answers in order: whatever it sent for the two lines would come first.
+    client.send(LinkKinds::Logon, u"admin"_qs, Password + u",seat(6-8-6)"_qs);
+    const std::optional<ReceivedLine> first = client.waitFor([](const ReceivedLine&) { return true; });
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->kind, LinkKinds::LogOnAccepted);
 }
 
 TEST_F(GpsServerTest, HeartbeatIsAnswered)
@@ -190,13 +194,15 @@ TEST_F(GpsServerTest, EachUserSeesOnlyTheVehiclesOfItsRange)
     auto dispatcher = seat(busy, u"dispatcher"_qs);
     const QList<int> agentVehicles = {1, 4, 7, 10, 13, 16, 19, 22};
     for (auto& [client, expectOwn] : {std::pair{agent.get(), true}, std::pair{dispatcher.get(), false}}) {
+        // As many different vehicles as the agent has: a full round for the agent.
         QSet<QString> seen;
-        for (const ReceivedLine& received : client->collect(2500)) {
+        const bool enough = client->waitFor([&](const ReceivedLine& received) {
             if (received.kind == LinkKinds::PositionReport) {
                 seen.insert(received.fields.value(0));
             }
-        }
-        EXPECT_FALSE(seen.isEmpty());
+            return seen.size() == agentVehicles.size();
+        }).has_value();
+        EXPECT_TRUE(enough) << seen.size();
         for (const QString& target : seen) {
             const int vehicle = int(target.toLongLong() - 13800000000LL);
             EXPECT_EQ(agentVehicles.contains(vehicle), expectOwn) << target.toStdString();
@@ -246,14 +252,18 @@ TEST_F(GpsServerTest, StopCommandEndsTheReportsToThatSeat)
     ASSERT_TRUE(admin->waitFor(line(LinkKinds::PositionReport, terminal(1)), 3000));
     admin->send(LinkKinds::TerminalCommand, terminal(1), u"67,0"_qs);
     ASSERT_TRUE(admin->waitFor(line(LinkKinds::CommandResult, terminal(1))));
-    int others = 0;
-    for (const ReceivedLine& received : admin->collect(2500)) {
+    // Two more rounds of the simulator, told by another vehicle's reports.
+    int rounds = 0;
+    int stopped = 0;
+    const bool waited = admin->waitFor([&](const ReceivedLine& received) {
         if (received.kind == LinkKinds::PositionReport) {
-            EXPECT_NE(received.fields.value(0), terminal(1));
-            ++others;
+            stopped += received.fields.value(0) == terminal(1) ? 1 : 0;
+            rounds += received.fields.value(0) == terminal(2) ? 1 : 0;
         }
-    }
-    EXPECT_GT(others, 0);
+        return rounds == 2;
+    }).has_value();
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(stopped, 0);
 }
 
 TEST_F(GpsServerTest, AlarmHandlingReachesTheOtherSeats)

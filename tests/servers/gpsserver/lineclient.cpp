@@ -52,15 +52,6 @@ std::optional<ReceivedLine> LineClient::waitFor(const std::function<bool(const R
     }
 }
 
-QList<ReceivedLine> LineClient::collect(int milliseconds)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!deadline.hasExpired() && m_socket.state() == QAbstractSocket::ConnectedState) {
-        read(int(qMin<qint64>(50, qMax<qint64>(1, deadline.remainingTime()))));
-    }
-    return std::exchange(m_unread, {});
-}
-
 bool LineClient::logOn(const QString& user, const QString& password)
 {
     send(LinkKinds::Logon, user, password + u",test-seat(6-8-6)"_qs);

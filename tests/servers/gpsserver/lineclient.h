@@ -24,8 +24,6 @@ public:
     void sendRaw(const QByteArray& bytes);
     // The first line from now on that matches, within the time.
     std::optional<ReceivedLine> waitFor(const std::function<bool(const ReceivedLine&)>& match, int timeoutMs = 5000);
-    // Everything that arrives within the time.
-    QList<ReceivedLine> collect(int milliseconds);
     bool logOn(const QString& user, const QString& password);
     bool waitForClose(int timeoutMs = 5000);
 

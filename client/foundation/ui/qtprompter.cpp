@@ -65,10 +65,12 @@ QWidget* QtPrompter::parentWidget() const
     if (QWidget* dialog = QApplication::activeModalWidget()) {
         return dialog;
     }
-    if (QWidget* window = QApplication::activeWindow()) {
-        return window;
+    // A box goes with a window, never with another box that may be closed first.
+    QWidget* window = QApplication::activeWindow();
+    while (qobject_cast<QMessageBox*>(window) != nullptr) {
+        window = window->parentWidget();
     }
-    return m_fallbackParent;
+    return window != nullptr ? window : m_fallbackParent.data();
 }
 
 PromptAnswer QtPrompter::messageBox(const QString& text, const QString& caption, PromptIcon icon,

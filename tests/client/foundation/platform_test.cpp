@@ -1,5 +1,6 @@
 #include "clearmemory.h"
 #include "heldinputwait.h"
+#include "pumpuntil.h"
 #include "pumpwait.h"
 #include "qtprompter.h"
 #include "skins.h"
@@ -104,6 +105,12 @@ TEST(QtPrompter, NoticesWaitForNobodyAndKeepOneBoxPerKeyOverTheWorkingWindow)
     }
     texts.sort();
     EXPECT_EQ(texts, (QStringList{u"other"_qs, u"second"_qs}));
+
+    // A box that has the focus is no parent: closing it must not take the next box along.
+    boxes.first()->activateWindow();
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == boxes.first(); }, 2000));
+    prompter.notice(u"14"_qs, u"sms"_qs, u"注意"_qs, PromptIcon::Information);
+    EXPECT_EQ(window.findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly).size(), 3);
 
     // An open dialog is where the user works: boxes belong to it.
     QDialog dialog(&window);

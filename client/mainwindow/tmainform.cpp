@@ -194,7 +194,7 @@ void Tmainform::shareDocks()
 {
     // The live table is what a dispatcher watches most.
     resizeDocks({m_vehicleDock, m_mapDock}, {width() * 22 / 100, width() * 78 / 100}, Qt::Horizontal);
-    resizeDocks({m_mapDock, m_monitorDock}, {height() * 38 / 100, height() * 62 / 100}, Qt::Vertical);
+    resizeDocks({m_mapDock, m_monitorDock}, {height() * 32 / 100, height() * 68 / 100}, Qt::Vertical);
 }
 
 void Tmainform::runStartUp()

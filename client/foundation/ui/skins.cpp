@@ -31,6 +31,8 @@ bool ApplySkin(const QString& directory, const QString& name)
     if (!file.open(QIODevice::ReadOnly)) {
         return false;
     }
+    // A sheet names the pictures beside it as "skin:<file>".
+    QDir::setSearchPaths(QStringLiteral("skin"), {directory});
     qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
     return true;
 }

@@ -325,6 +325,9 @@ StatementResult StatementCatalogue::changePassword(const QStringList& values, Cl
     if (values[1] != session->userName) {
         return affected(0);
     }
+    if (values[0].trimmed().isEmpty()) {
+        throw StatementError(Refused, QStringLiteral("the new password must not be empty"));
+    }
     const qint64 changed = m_storage.execute(QStringLiteral("UPDATE UserInfo SET User_Pwd=? WHERE User_Name=?"),
                                              {Passwords::hash(values[0]), values[1]});
     m_sessions.endOtherSessions(*session);

@@ -199,12 +199,16 @@ const GpsServer::Route* GpsServer::routeOf(LinkKind kind)
 
 void GpsServer::dispatch(Client& client, QByteArrayView body)
 {
+    // The rest of a dropped client's chunk is not looked at: one log line per drop.
+    if (client.dropped) {
+        return;
+    }
     const QDateTime now = m_clock.now();
     if (!client.secondStart.isValid() || client.secondStart.msecsTo(now) >= 1000) {
         client.secondStart = now;
         client.linesThisSecond = 0;
     }
-    if (client.dropped || ++client.linesThisSecond > m_options.maxLinesPerSecond) {
+    if (++client.linesThisSecond > m_options.maxLinesPerSecond) {
         log(QStringLiteral("gpsserver: dropping %1 for flooding").arg(peerOf(*client.socket)));
         drop(client);
         return;

@@ -291,6 +291,12 @@ TEST_P(StatementTest, PasswordChangeReachesOnlyTheOwnUser)
                    token, u"execute"_qs);
     };
     EXPECT_EQ(change(u"taken"_qs, u"admin"_qs).json()[u"rowsAffected"], 0);
+    for (const QString& empty : {QString(), u"  "_qs}) {
+        const HttpTestClient::Response refused = change(empty, u"changer"_qs);
+        EXPECT_EQ(refused.status, 400);
+        EXPECT_EQ(refused.json()[u"error"], u"the new password must not be empty"_qs);
+    }
+    EXPECT_FALSE(signIn(u"changer"_qs, u"old"_qs).isEmpty());
     EXPECT_FALSE(signIn(u"admin"_qs).isEmpty());
     EXPECT_EQ(change(u"new'one"_qs, u"changer"_qs).json()[u"rowsAffected"], 1);
     EXPECT_TRUE(signIn(u"changer"_qs, u"old"_qs).isEmpty());

@@ -397,10 +397,13 @@ TEST_F(GpsServerTest, FloodingClientIsDropped)
     for (int i = 0; i < 20000; ++i) {
         burst += "##,0,5,MSww,\r\n";
     }
+    const qsizetype dropsBefore = quiet->output().count(u"for flooding"_qs);
     flood->sendRaw(burst);
     EXPECT_TRUE(flood->waitForClose(10000));
     admin->send(LinkKinds::Heartbeat, u"1"_qs, u"0"_qs);
     EXPECT_TRUE(admin->waitFor(line(LinkKinds::HeartbeatReply)));
+    // Answered after the whole burst was handled: one line for the one drop.
+    EXPECT_EQ(quiet->output().count(u"for flooding"_qs), dropsBefore + 1);
 }
 
 TEST_F(GpsServerTest, LineWithoutEndIsNotBufferedForever)

@@ -219,6 +219,10 @@ void GpsServer::dispatch(Client& client, QByteArrayView body)
         garbage(client);
         return;
     }
+    if (envelope.payload().size() > m_options.maxPayloadBytes) {
+        log(QStringLiteral("gpsserver: refusing a %1-byte payload from %2").arg(envelope.payload().size()).arg(peerOf(*client.socket)));
+        return;
+    }
     if (route->handle != nullptr) {
         const CommaFields fields(envelope.payload());
         (this->*route->handle)(client, Request{envelope.payload(), fields});

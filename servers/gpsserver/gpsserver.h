@@ -34,6 +34,9 @@ public:
         int commandDelayMs = 200;
         // A client sending more lines than this within a second floods: it is dropped.
         int maxLinesPerSecond = 5000;
+        // No real note, statement or command comes near this; a larger one is refused before it
+        // is stored or relayed to every seat.
+        qsizetype maxPayloadBytes = 16 * 1024;
     };
 
     GpsServer(Storage& storage, const Clock& clock, FleetSimulator& fleet, Options options, QObject* parent = nullptr);

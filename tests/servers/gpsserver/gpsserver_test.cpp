@@ -377,6 +377,19 @@ TEST_F(GpsServerTest, StatementsChangeTheStoredVehicleAndNotesReachTheOtherSeats
     EXPECT_EQ(storedText(u"Mobile_EditTag"_qs, 4), u"1"_qs);
 }
 
+TEST_F(GpsServerTest, OversizedNoteIsRefusedAndTheNextOneRelayed)
+{
+    auto admin = seat(quiet, u"admin"_qs);
+    auto dispatcher = seat(quiet, u"dispatcher"_qs);
+    const auto note = [](const QString& text) { return QString::fromLatin1(Base64::encode(Gbk::encode(terminal(5) + u",操作员：admin(),"_qs + text))); };
+    admin->send(LinkKinds::StatementOrNote, u"0"_qs, note(QString(768 * 1024, u'长')));
+    admin->send(LinkKinds::StatementOrNote, u"0"_qs, note(u"正常"_qs));
+    const std::optional<ReceivedLine> relayed = dispatcher->waitFor(line(LinkKinds::OperationNote, terminal(5)));
+    ASSERT_TRUE(relayed);
+    EXPECT_EQ(relayed->fields.value(int(OperationField::OperateContent)), terminal(5) + u",操作员：admin(),正常"_qs);
+    EXPECT_TRUE(quiet->output().contains(u"refusing a "_qs));
+}
+
 TEST_F(GpsServerTest, GarbageSenderIsDroppedWhileOthersGoOn)
 {
     auto admin = seat(quiet, u"admin"_qs);

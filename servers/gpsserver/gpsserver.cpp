@@ -61,6 +61,8 @@ struct GpsServer::Route {
 };
 
 struct GpsServer::Client {
+    // Never reused, unlike the socket's address: a late answer finds only its own connection.
+    quint64 id = 0;
     QTcpSocket* socket = nullptr;
     LinkFraming framing;
     // Set when the client is dropped; the record goes once no call is running on it.
@@ -100,10 +102,10 @@ quint16 GpsServer::port() const
     return m_listener->serverPort();
 }
 
-GpsServer::Client* GpsServer::find(QObject* socket)
+GpsServer::Client* GpsServer::find(quint64 id)
 {
     for (const std::unique_ptr<Client>& client : m_clients) {
-        if (client->socket == socket && !client->dropped) {
+        if (client->id == id && !client->dropped) {
             return client.get();
         }
     }
@@ -120,6 +122,7 @@ void GpsServer::accept()
         }
         auto accepted = std::make_unique<Client>();
         Client* client = accepted.get();
+        client->id = ++m_lastClientId;
         client->socket = socket;
         client->framing.onLine = [this, client](QByteArrayView body) { dispatch(*client, body); };
         client->framing.onStray = [this, client](QByteArrayView) { garbage(*client); };
@@ -283,8 +286,8 @@ void GpsServer::command(Client& client, const Request& request)
     m_recorder.recordOperation(vehicle->id, terminal, CommandOperation, LinkField::text(LinkField::secondPart(request.payload)),
                                u"指令"_qs, client.session.userName, m_clock.now());
     result(client, terminal, SendResp::Forwarded);
-    QTimer::singleShot(m_options.commandDelayMs, this, [this, socket = client.socket, terminal] {
-        if (Client* still = find(socket)) {
+    QTimer::singleShot(m_options.commandDelayMs, this, [this, id = client.id, terminal] {
+        if (Client* still = find(id); still != nullptr && still->loggedOn) {
             result(*still, terminal, SendResp::Sent);
         }
     });

@@ -82,7 +82,8 @@ private:
     // Every logged-on client that sees the vehicle, but the one given.
     QList<Client*> seatsOf(qint64 vehicleId, const Client* except);
     void drop(Client& client);
-    Client* find(QObject* socket);
+    // The connection of that id while it is still served.
+    Client* find(quint64 id);
 
     Storage& m_storage;
     const Clock& m_clock;
@@ -93,6 +94,7 @@ private:
     StatementCatalogue m_catalogue;
     QTcpServer* m_listener;
     std::vector<std::unique_ptr<Client>> m_clients;
+    quint64 m_lastClientId = 0;
     // The seat that took a vehicle's alarm into handling; the others get its alarms as class 10.
     QHash<qint64, const Client*> m_handledBy;
 };

@@ -233,6 +233,25 @@ TEST_F(GpsServerTest, CommandsAreAnsweredWithTheirResults)
     }
 }
 
+TEST_F(GpsServerTest, LateResultNeverReachesAnotherConnection)
+{
+    auto gone = seat(quiet, u"admin"_qs);
+    gone->send(LinkKinds::TerminalCommand, terminal(1), u"46,1"_qs);
+    ASSERT_TRUE(gone->waitFor(line(LinkKinds::CommandResult, terminal(1))));
+    gone.reset();
+    LineClient fresh(quiet->port());
+    // A later command's "sent" comes after the first one's would have.
+    auto other = seat(quiet, u"admin"_qs);
+    other->send(LinkKinds::TerminalCommand, terminal(1), u"46,1"_qs);
+    ASSERT_TRUE(other->waitFor([](const ReceivedLine& received) {
+        return received.kind == LinkKinds::CommandResult && received.fields.value(1) == u"6"_qs;
+    }));
+    fresh.send(LinkKinds::Logon, u"admin"_qs, Password + u",seat(6-8-6)"_qs);
+    const std::optional<ReceivedLine> first = fresh.waitFor([](const ReceivedLine&) { return true; });
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->kind, LinkKinds::LogOnAccepted);
+}
+
 TEST_F(GpsServerTest, RollCallReportsTheStoredFixAtOnce)
 {
     auto admin = seat(quiet, u"admin"_qs);

@@ -2,6 +2,7 @@
 #include "clock.h"
 #include "listenaddress.h"
 #include "localtimezone.h"
+#include "quitonsignals.h"
 #include "seed.h"
 #include "sessionstore.h"
 #include "statementcatalogue.h"
@@ -65,6 +66,7 @@ int main(int argc, char* argv[])
 {
     PinLocalTimeZone();
     QCoreApplication app(argc, argv);
+    const QuitOnSignals quitOnSignals;
     QCoreApplication::setApplicationName(QStringLiteral("appserver"));
 
     QCommandLineParser options;

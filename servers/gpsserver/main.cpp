@@ -2,6 +2,7 @@
 #include "gpsserver.h"
 #include "listenaddress.h"
 #include "localtimezone.h"
+#include "quitonsignals.h"
 #include "storage.h"
 
 #include <QCommandLineParser>
@@ -46,6 +47,7 @@ int main(int argc, char* argv[])
 {
     PinLocalTimeZone();
     QCoreApplication app(argc, argv);
+    const QuitOnSignals quitOnSignals;
     QCoreApplication::setApplicationName(QStringLiteral("gpsserver"));
 
     QCommandLineParser options;

@@ -3,6 +3,8 @@
 #include <QDeadlineTimer>
 #include <QFile>
 
+#include <csignal>
+
 ServerProcess::ServerProcess(const QString& program, const QStringList& arguments)
     : m_outputFile(m_directory.filePath(QStringLiteral("output.log")))
 {
@@ -18,6 +20,15 @@ ServerProcess::ServerProcess(const QString& program, const QStringList& argument
         }
         m_process.waitForFinished(50);
     }
+}
+
+int ServerProcess::stop(int signal, int timeoutMs)
+{
+    ::kill(pid_t(m_process.processId()), signal);
+    if (!m_process.waitForFinished(timeoutMs)) {
+        return -1;
+    }
+    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
 }
 
 ServerProcess::~ServerProcess()

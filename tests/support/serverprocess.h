@@ -16,6 +16,8 @@ public:
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     quint16 port() const { return m_port; }
+    // Sends the program a signal and waits for it to end; its exit code, -1 when it did not end.
+    int stop(int signal, int timeoutMs = 10000);
     qint64 processId() const { return m_process.processId(); }
     QString output() const;
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace {
 
 const QString Password = u"pw"_qs;
@@ -446,6 +448,38 @@ TEST_F(GpsServerTest, LineWithoutEndIsNotBufferedForever)
     EXPECT_TRUE(flood.waitForClose(10000));
     admin->send(LinkKinds::Heartbeat, u"1"_qs, u"0"_qs);
     EXPECT_TRUE(admin->waitFor(line(LinkKinds::HeartbeatReply)));
+}
+
+// A server told to stop writes what it holds back: each vehicle's stored last position is its
+// newest fix in the track.
+TEST(GpsServerEnd, StoppedServerLeavesEveryLastPositionWritten)
+{
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        QTemporaryDir directory;
+        const QString fleet = u"sqlite:"_qs + directory.filePath(u"fleet.db"_qs);
+        ASSERT_TRUE(ServerProcess::seed(QStringLiteral(ORVA_APPSERVER), fleet, {4, 24, 0, Password}));
+        ServerProcess server(QStringLiteral(ORVA_GPSSERVER), {u"--db"_qs, fleet, u"--listen"_qs, u"127.0.0.1:0"_qs, u"--simulate"_qs,
+                                                               u"--interval"_qs, u"1"_qs, u"--alarm-rate"_qs, u"0"_qs});
+        ASSERT_NE(server.port(), 0);
+        const auto trackRows = [&] {
+            return Storage::open(fleet)->query(u"SELECT COUNT(*) AS n FROM GpsTrack"_qs, {}, {{u"n"_qs, ColumnType::Integer}})
+                .rows[0][0]
+                .toLongLong();
+        };
+        // A few rounds of reports, well inside the interval at which last positions are written.
+        ASSERT_TRUE(PumpUntil([&] { return trackRows() >= 60; }, 20000));
+        EXPECT_EQ(server.stop(signal), 0);
+        const ResultSet rows = Storage::open(fleet)->query(
+            u"SELECT t.MobileID AS id, MAX(t.RecvTime) AS newest, MAX(l.Recvtime) AS last FROM GpsTrack t "
+            "LEFT JOIN LastGpsLog l ON l.MobileID=t.MobileID GROUP BY t.MobileID"_qs,
+            {}, {{u"id"_qs, ColumnType::Integer}, {u"newest"_qs, ColumnType::DateTime}, {u"last"_qs, ColumnType::DateTime}});
+        // Every vehicle but the silent ones.
+        ASSERT_GE(rows.rows.size(), 20);
+        for (const QVariantList& row : rows.rows) {
+            EXPECT_EQ(row[2].toString(), row[1].toString()) << "vehicle " << row[0].toLongLong();
+        }
+    }
 }
 
 } // namespace

@@ -144,8 +144,8 @@ bool combine(QByteArrayView date, QByteArrayView time, QDateTime& dateTime)
         return false;
     }
     // A zero offset makes a UTC date and time.
-    const Qt::TimeSpec spec = moment->offsetFromUtc == 0 ? Qt::UTC : Qt::OffsetFromUTC;
-    if (dateTime.timeSpec() == spec && dateTime.offsetFromUtc() == moment->offsetFromUtc) {
+    const Qt::TimeSpec zone = moment->offsetFromUtc == 0 ? Qt::UTC : Qt::OffsetFromUTC;
+    if (dateTime.timeSpec() == zone && dateTime.offsetFromUtc() == moment->offsetFromUtc) {
         dateTime.setMSecsSinceEpoch(moment->msecsSinceEpoch);
     } else {
         dateTime = dateTimeOf(moment);

@@ -129,12 +129,12 @@ qsizetype TtbGisIdTCPClient::QueuedBytes() const
 
 int TtbGisIdTCPClient::SendData(int mainType, int subType, const QString& p1, const QString& p2)
 {
-    if (!Connected()) {
-        return -1;
-    }
     int sequence = 0;
     {
         QMutexLocker lock(&m_lock);
+        if (!m_session || !m_session->connection().isOpen()) {
+            return -1;
+        }
         sequence = m_sequence.NextSequence();
     }
     return send(LinkEncoder::DataLine(mainType, subType, p1, p2)) ? sequence : -1;

@@ -28,29 +28,42 @@
 
 namespace {
 
+// A seeded fleet (every password "pw") in a fresh SQLite file, served by an application server;
+// GPS servers on it on demand.
+struct ServedFleet {
+    QTemporaryDir directory;
+    QString url = u"sqlite:"_qs + directory.filePath(u"fleet.db"_qs);
+    bool seeded = ServerProcess::seed(QStringLiteral(ORVA_APPSERVER), url, {3, 6, 0, u"pw"_qs});
+    ServerProcess appserver{QStringLiteral(ORVA_APPSERVER), {u"--db"_qs, url, u"--listen"_qs, u"127.0.0.1:0"_qs}};
+
+    bool serving() const { return seeded && appserver.port() != 0; }
+    std::unique_ptr<ServerProcess> gpsServer(const QStringList& options = {}) const
+    {
+        return std::make_unique<ServerProcess>(QStringLiteral(ORVA_GPSSERVER),
+                                               QStringList{u"--db"_qs, url, u"--listen"_qs, u"127.0.0.1:0"_qs} + options);
+    }
+};
+
 // The program against both real servers: start, sign-in through the dialog's widgets, a vehicle
 // followed through the plate box, its row filled by the GPS server's reports, a command result
 // and a business message in their tables.
 TEST(EndToEnd, SignInFollowAndWatch)
 {
-    QTemporaryDir directory;
-    const QString url = u"sqlite:"_qs + directory.filePath(u"fleet.db"_qs);
-    ASSERT_TRUE(ServerProcess::seed(QStringLiteral(ORVA_APPSERVER), url, {3, 6, 0, u"pw"_qs}));
-    ServerProcess appserver(QStringLiteral(ORVA_APPSERVER), {u"--db"_qs, url, u"--listen"_qs, u"127.0.0.1:0"_qs});
-    ServerProcess gpsserver(QStringLiteral(ORVA_GPSSERVER), {u"--db"_qs, url, u"--listen"_qs, u"127.0.0.1:0"_qs, u"--simulate"_qs,
-                                                             u"--interval"_qs, u"3600"_qs, u"--alarm-rate"_qs, u"0"_qs});
-    ASSERT_NE(appserver.port(), 0);
-    ASSERT_NE(gpsserver.port(), 0);
+    ServedFleet fleet;
+    ASSERT_TRUE(fleet.serving());
+    const std::unique_ptr<ServerProcess> gpsserver =
+        fleet.gpsServer({u"--simulate"_qs, u"--interval"_qs, u"3600"_qs, u"--alarm-rate"_qs, u"0"_qs});
+    ASSERT_NE(gpsserver->port(), 0);
 
-    const QString program = directory.filePath(u"program"_qs);
+    const QString program = fleet.directory.filePath(u"program"_qs);
     ASSERT_TRUE(QDir().mkpath(program));
     IniFile settings(program + u"/sysconfig.ini"_qs);
     for (const auto& [section, key, value] :
          {std::tuple{u"SYS_Version"_qs, u"V1"_qs, QString::fromLatin1(ProgramVersion::Major)},
           std::tuple{u"SYS_Version"_qs, u"V2"_qs, QString::fromLatin1(ProgramVersion::Minor)},
           std::tuple{u"SYS_Version"_qs, u"V3"_qs, QString::fromLatin1(ProgramVersion::Patch)},
-          std::tuple{u"SYS_Network"_qs, u"DBServerPort"_qs, QString::number(appserver.port())},
-          std::tuple{u"SYS_Network"_qs, u"GPSServerPort"_qs, QString::number(gpsserver.port())},
+          std::tuple{u"SYS_Network"_qs, u"DBServerPort"_qs, QString::number(fleet.appserver.port())},
+          std::tuple{u"SYS_Network"_qs, u"GPSServerPort"_qs, QString::number(gpsserver->port())},
           std::tuple{u"SYS_LoginInfo"_qs, u"PreUser"_qs, u"admin"_qs}}) {
         ASSERT_TRUE(settings.writeString(section, key, value));
     }
@@ -100,22 +113,19 @@ TEST(EndToEnd, SignInFollowAndWatch)
 // After a password change the link logs on again with the new password.
 TEST(EndToEnd, LinkLogsOnWithTheChangedPassword)
 {
-    QTemporaryDir directory;
-    const QString url = u"sqlite:"_qs + directory.filePath(u"fleet.db"_qs);
-    ASSERT_TRUE(ServerProcess::seed(QStringLiteral(ORVA_APPSERVER), url, {3, 6, 0, u"pw"_qs}));
-    ServerProcess appserver(QStringLiteral(ORVA_APPSERVER), {u"--db"_qs, url, u"--listen"_qs, u"127.0.0.1:0"_qs});
-    ServerProcess gpsserver(QStringLiteral(ORVA_GPSSERVER), {u"--db"_qs, url, u"--listen"_qs, u"127.0.0.1:0"_qs});
-    ASSERT_NE(appserver.port(), 0);
-    ASSERT_NE(gpsserver.port(), 0);
+    ServedFleet fleet;
+    ASSERT_TRUE(fleet.serving());
+    const std::unique_ptr<ServerProcess> gpsserver = fleet.gpsServer();
+    ASSERT_NE(gpsserver->port(), 0);
 
     SystemClock clock;
     ScriptedPrompter prompter;
     RunLog log(clock, prompter);
     log.makeCurrent();
     SysConfig config;
-    config.DBServerPort = appserver.port();
-    config.GPSServerPort = gpsserver.port();
-    ClientCore core(config, directory.path(), clock, prompter);
+    config.DBServerPort = fleet.appserver.port();
+    config.GPSServerPort = gpsserver->port();
+    ClientCore core(config, fleet.directory.path(), clock, prompter);
     ASSERT_EQ(core.dm.CheckLogin(u"admin"_qs, u"pw"_qs), 1);
     core.aimLink(u"6-8-6"_qs);
     core.supervisor.connectCommand();
@@ -132,12 +142,9 @@ TEST(EndToEnd, LinkLogsOnWithTheChangedPassword)
 // the same click afterwards does.
 TEST(EndToEnd, MenusWaitForTheStartUpLoads)
 {
-    QTemporaryDir directory;
-    const QString url = u"sqlite:"_qs + directory.filePath(u"fleet.db"_qs);
-    ASSERT_TRUE(ServerProcess::seed(QStringLiteral(ORVA_APPSERVER), url, {3, 6, 0, u"pw"_qs}));
-    ServerProcess appserver(QStringLiteral(ORVA_APPSERVER), {u"--db"_qs, url, u"--listen"_qs, u"127.0.0.1:0"_qs});
-    ASSERT_NE(appserver.port(), 0);
-    SlowRelay relay(appserver.port(), 200);
+    ServedFleet fleet;
+    ASSERT_TRUE(fleet.serving());
+    SlowRelay relay(fleet.appserver.port(), 200);
 
     SystemClock clock;
     ScriptedPrompter prompter;
@@ -146,7 +153,7 @@ TEST(EndToEnd, MenusWaitForTheStartUpLoads)
     SysConfig config;
     config.DBServerPort = relay.port();
     config.GPSServerPort = TestTcpServer::closedPort();
-    ClientCore core(config, directory.path(), clock, prompter);
+    ClientCore core(config, fleet.directory.path(), clock, prompter);
     ASSERT_EQ(core.dm.CheckLogin(u"admin"_qs, u"pw"_qs), 1);
     Tmainform window(core, log);
     QMenuBar* bar = window.menuBar();

@@ -42,6 +42,16 @@ bool verify(const QString& storedHash, const QString& password)
         && crypto_pwhash_str_verify(stored.constData(), bytes.constData(), quint64(bytes.size())) == 0;
 }
 
+bool verifyUser(const QString& storedHash, const QString& password)
+{
+    if (storedHash.isEmpty()) {
+        static const QString decoy = hash(QStringLiteral("decoy"));
+        verify(decoy, password);
+        return false;
+    }
+    return verify(storedHash, password);
+}
+
 QString newToken()
 {
     ensureSodium();

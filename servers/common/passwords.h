@@ -7,6 +7,9 @@ namespace Passwords {
 
 QString hash(const QString& password);
 bool verify(const QString& storedHash, const QString& password);
+// As verify, for a user that may be unknown (an empty stored hash): an unknown user costs the same
+// work and fails, so that the time taken does not tell which names exist.
+bool verifyUser(const QString& storedHash, const QString& password);
 
 // A random token of 32 bytes as hex, and its SHA-256 as hex for storage.
 QString newToken();

@@ -201,13 +201,8 @@ StatementResult StatementCatalogue::signIn(const QStringList& values, ClientSess
 {
     const TableDef& users = FleetTable(u"UserInfo");
     ResultSet rows = m_storage.selectFrom(users, QStringLiteral("WHERE t.User_Name=?"), {values[0]});
-    if (rows.rows.isEmpty()) {
-        // The same work as for a known name, so that timing does not tell which names exist.
-        static const QString decoy = Passwords::hash(QStringLiteral("decoy"));
-        Passwords::verify(decoy, values[1]);
-        return rowsOf(noRows(users));
-    }
-    if (!Passwords::verify(rows.value(0, u"User_Pwd").toString(), values[1])) {
+    const QString storedHash = rows.rows.isEmpty() ? QString() : rows.value(0, u"User_Pwd").toString();
+    if (!Passwords::verifyUser(storedHash, values[1])) {
         return rowsOf(noRows(users));
     }
     hidePasswords(rows);

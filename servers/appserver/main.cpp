@@ -50,7 +50,7 @@ int serve(const QCommandLineParser& options, Storage& storage, const Clock& cloc
     }
     SessionStore sessions(storage, clock, sessionIdle);
     StatementCatalogue catalogue(storage, sessions);
-    AppService service(catalogue, sessions, clock);
+    AppService service(storage, catalogue, sessions, clock);
     HttpServer server([&](const HttpRequest& request) { return service.handle(request); }, limits);
     if (!server.listen(where->address, where->port)) {
         return fail(QStringLiteral("cannot listen on %1").arg(listen));

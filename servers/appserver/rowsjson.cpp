@@ -74,3 +74,11 @@ QByteArray RowsJson(const ResultSet& rows)
     out += "]}";
     return out;
 }
+
+QByteArray StatementJson(const StatementResult& result, StatementMode mode)
+{
+    if (mode == StatementMode::Open) {
+        return RowsJson(result.rows);
+    }
+    return "{\"rowsAffected\":" + QByteArray::number(result.rowsAffected) + '}';
+}

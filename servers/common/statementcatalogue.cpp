@@ -172,29 +172,48 @@ StatementCatalogue::StatementCatalogue(Storage& storage, SessionStore& sessions)
 {
 }
 
-StatementResult StatementCatalogue::run(QStringView provider, StatementMode mode, const QString& sql,
-                                        ClientSession* session)
+bool StatementCatalogue::Match::signsIn() const
+{
+    return m_entry->handler == &StatementCatalogue::signIn;
+}
+
+StatementCatalogue::Match StatementCatalogue::match(QStringView provider, StatementMode mode, const QString& sql,
+                                                    const ClientSession* session) const
 {
     for (const Entry& entry : m_entries) {
         if (entry.provider != provider || entry.mode != mode) {
             continue;
         }
-        const std::optional<QStringList> values = entry.pattern.match(sql);
+        std::optional<QStringList> values = entry.pattern.match(sql);
         if (!values) {
             continue;
         }
         if (entry.needsSession && session == nullptr) {
             throw StatementError(Unauthorized, QStringLiteral("sign in first"));
         }
-        try {
-            StatementResult result = (this->*entry.handler)(*values, session);
-            result.statementId = entry.id;
-            return result;
-        } catch (const StorageError& error) {
-            throw StatementError(Refused, QString::fromStdString(error.what()));
-        }
+        Match found;
+        found.m_entry = &entry;
+        found.m_values = std::move(*values);
+        return found;
     }
     throw StatementError(Refused, NotAllowed);
+}
+
+StatementResult StatementCatalogue::run(const Match& statement, ClientSession* session)
+{
+    try {
+        StatementResult result = (this->*statement.m_entry->handler)(statement.m_values, session);
+        result.statementId = statement.m_entry->id;
+        return result;
+    } catch (const StorageError& error) {
+        throw StatementError(Refused, QString::fromStdString(error.what()));
+    }
+}
+
+StatementResult StatementCatalogue::run(QStringView provider, StatementMode mode, const QString& sql,
+                                        ClientSession* session)
+{
+    return run(match(provider, mode, sql, session), session);
 }
 
 StatementResult StatementCatalogue::signIn(const QStringList& values, ClientSession*)

@@ -33,12 +33,29 @@ struct StatementResult {
 // The only statements the servers run: the exact texts the client sends, each matched as a
 // whole and run as a parameterised statement within the signed-in user's scope.
 class StatementCatalogue {
+    struct Entry;
+
 public:
     static const QString NotAllowed;
 
+    // A statement text found in the catalogue, with the values of its holes.
+    class Match {
+    public:
+        bool signsIn() const;
+
+    private:
+        friend class StatementCatalogue;
+        const Entry* m_entry = nullptr;
+        QStringList m_values;
+    };
+
     StatementCatalogue(Storage& storage, SessionStore& sessions);
 
+    // Finds the statement without running it. Throws StatementError when the text is not in
+    // the catalogue or needs a session that is missing.
+    Match match(QStringView provider, StatementMode mode, const QString& sql, const ClientSession* session) const;
     // Throws StatementError.
+    StatementResult run(const Match& statement, ClientSession* session);
     StatementResult run(QStringView provider, StatementMode mode, const QString& sql, ClientSession* session);
 
 private:

@@ -328,19 +328,34 @@ void Storage::insertNatively(const QString& sql, const QList<QVariantList>& rows
 
 void Storage::transaction()
 {
-    if (!m_database.transaction()) {
-        throw StorageError(m_database.lastError().text().toStdString());
+    if (m_transactionDepth == 0) {
+        // SQLite takes the write lock at once: a transaction that read first could not take it
+        // later once another connection had written meanwhile.
+        execute(m_dialect == Dialect::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    } else {
+        execute(QStringLiteral("SAVEPOINT nested_%1").arg(m_transactionDepth));
     }
+    ++m_transactionDepth;
 }
 
 void Storage::commit()
 {
-    if (!m_database.commit()) {
-        throw StorageError(m_database.lastError().text().toStdString());
-    }
+    const int depth = m_transactionDepth - 1;
+    execute(depth == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT nested_%1").arg(depth));
+    m_transactionDepth = depth;
 }
 
 void Storage::rollback()
 {
-    m_database.rollback();
+    const int depth = --m_transactionDepth;
+    try {
+        if (depth == 0) {
+            execute(QStringLiteral("ROLLBACK"));
+        } else {
+            execute(QStringLiteral("ROLLBACK TO SAVEPOINT nested_%1").arg(depth));
+            execute(QStringLiteral("RELEASE SAVEPOINT nested_%1").arg(depth));
+        }
+    } catch (const StorageError&) {
+        // The database may have ended the failed transaction itself.
+    }
 }

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 
 class StorageError : public std::runtime_error {
 public:
@@ -58,9 +59,14 @@ public:
     void insert(const QString& table, const QStringList& columns, const QList<QVariantList>& rows,
                 const QString& conflict = {});
 
+    // Statements between transaction() and commit() take effect together, or after rollback()
+    // not at all. A transaction begun inside another is a savepoint of it.
     void transaction();
     void commit();
     void rollback();
+    // Runs the work in a transaction: committed when it returns, rolled back when it throws.
+    template <typename Work>
+    auto inTransaction(Work&& work) -> decltype(work());
 
 private:
     Storage(Dialect dialect, QSqlDatabase database);
@@ -70,6 +76,7 @@ private:
     Dialect m_dialect;
     QString m_connectionName;
     QSqlDatabase m_database;
+    int m_transactionDepth = 0;
     void insertNatively(const QString& sql, const QList<QVariantList>& rows);
 
     // Statements prepared once and run again with new values; each is read to its end before
@@ -83,3 +90,22 @@ private:
 };
 
 QList<ResultColumn> ResultColumns(const TableDef& table);
+
+template <typename Work>
+auto Storage::inTransaction(Work&& work) -> decltype(work())
+{
+    transaction();
+    try {
+        if constexpr (std::is_void_v<decltype(work())>) {
+            work();
+            commit();
+        } else {
+            auto result = work();
+            commit();
+            return result;
+        }
+    } catch (...) {
+        rollback();
+        throw;
+    }
+}

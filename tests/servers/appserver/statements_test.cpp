@@ -1,90 +1,8 @@
-#include "fleetserver.h"
-#include "httptestclient.h"
 #include "passwords.h"
+#include "statementfixture.h"
 #include "storage.h"
 
-#include <QJsonArray>
-
-#include <gtest/gtest.h>
-
-#include <map>
-
 namespace {
-
-using Backend = FleetServer::Backend;
-
-// One seeded server per backend for the whole program.
-class FleetEnvironment : public testing::Environment {
-public:
-    static FleetServer* fleet(Backend backend)
-    {
-        auto found = servers().find(backend);
-        if (found == servers().end()) {
-            found = servers().emplace(backend, FleetServer::start(backend)).first;
-        }
-        return found->second.get();
-    }
-
-    void TearDown() override { servers().clear(); }
-
-private:
-    static std::map<Backend, std::unique_ptr<FleetServer>>& servers()
-    {
-        static std::map<Backend, std::unique_ptr<FleetServer>> all;
-        return all;
-    }
-};
-
-[[maybe_unused]] testing::Environment* const environment = testing::AddGlobalTestEnvironment(new FleetEnvironment);
-
-QString quoted(const QString& text)
-{
-    return u"'"_qs + QString(text).replace(u"'"_qs, u"''"_qs) + u"'"_qs;
-}
-
-QString signInSql(const QString& user, const QString& password)
-{
-    return u"select * from UserInfo where User_Name=%1 and User_Pwd=%2"_qs.arg(quoted(user), quoted(password));
-}
-
-class StatementTest : public testing::TestWithParam<Backend> {
-protected:
-    void SetUp() override
-    {
-        fleet = FleetEnvironment::fleet(GetParam());
-        if (fleet == nullptr) {
-            if (GetParam() == Backend::PostgreSQL && qEnvironmentVariableIsEmpty("ORVA_TEST_POSTGRES_URL")) {
-                if (qEnvironmentVariableIntValue("ORVA_TEST_REQUIRE_POSTGRES") == 1) {
-                    FAIL() << "ORVA_TEST_POSTGRES_URL is not set but this run requires PostgreSQL";
-                }
-                GTEST_SKIP() << "ORVA_TEST_POSTGRES_URL is not set; scripts/test sets it";
-            }
-            FAIL() << "the seeded server did not start";
-        }
-    }
-
-    HttpTestClient::Response run(const QString& provider, const QString& sql, const QByteArray& token = {},
-                                 const QString& mode = u"open"_qs)
-    {
-        HttpTestClient client(fleet->port());
-        return client.statement(provider, mode, sql, token);
-    }
-
-    QByteArray signIn(const QString& user, const QString& password = QString::fromUtf8(FleetServer::Password))
-    {
-        const HttpTestClient::Response response = run(u"DSP_logon"_qs, signInSql(user, password));
-        return response.header("X-Session-Token");
-    }
-
-    static QJsonArray rows(const HttpTestClient::Response& response) { return response.json()[u"rows"].toArray(); }
-    static QJsonValue cell(const HttpTestClient::Response& response, int row, const QString& column)
-    {
-        const qsizetype index = response.json()[u"columns"].toArray().toVariantList().indexOf(column);
-        return index < 0 ? QJsonValue(QJsonValue::Undefined) : rows(response)[row].toArray()[index];
-    }
-
-    FleetServer* fleet = nullptr;
-};
 
 TEST_P(StatementTest, SignInReturnsTheUserRowWithATokenButNeverTheStoredPassword)
 {
@@ -386,9 +304,7 @@ TEST_P(StatementTest, LinkStatementsUpdateVehiclesInScopeOnly)
     EXPECT_EQ(stored.rows[1][1].toString(), u"请回电'王' "_qs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, StatementTest, testing::Values(Backend::SQLite, Backend::PostgreSQL),
-                         [](const testing::TestParamInfo<Backend>& test) {
-                             return std::string(test.param == Backend::SQLite ? "SQLite" : "PostgreSQL");
-                         });
+INSTANTIATE_TEST_SUITE_P(Backends, StatementTest,
+                         testing::Values(FleetServer::Backend::SQLite, FleetServer::Backend::PostgreSQL), BackendName);
 
 } // namespace

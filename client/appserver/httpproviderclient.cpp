@@ -28,6 +28,27 @@ QVariant variantOf(const QJsonValue& value)
 
 constexpr int SessionEnded = 401;
 
+QJsonObject statementBody(const QString& sql)
+{
+    return {{QStringLiteral("sql"), sql}};
+}
+
+ProviderRows rowsOf(const QJsonObject& answer)
+{
+    ProviderRows rows;
+    for (const QJsonValue& column : answer.value(QStringLiteral("columns")).toArray()) {
+        rows.columns.append(column.toString());
+    }
+    for (const QJsonValue& row : answer.value(QStringLiteral("rows")).toArray()) {
+        QVariantList values;
+        for (const QJsonValue& value : row.toArray()) {
+            values.append(variantOf(value));
+        }
+        rows.rows.append(std::move(values));
+    }
+    return rows;
+}
+
 } // namespace
 
 HttpProviderClient::HttpProviderClient(PumpWait& wait, int timeoutMs)
@@ -86,12 +107,12 @@ void HttpProviderClient::RenewSessionWith(const QString& provider, const QString
     m_renewSql = sql;
 }
 
-QJsonObject HttpProviderClient::post(const QString& provider, const QByteArray& mode, const QString& sql)
+QJsonObject HttpProviderClient::post(const QString& provider, const QByteArray& mode, const QJsonObject& body)
 {
-    Answer answer = exchange(provider, mode, sql);
+    Answer answer = exchange(provider, mode, body);
     if (answer.status == SessionEnded && !m_renewSql.isEmpty()) {
-        exchange(m_renewProvider, "open", m_renewSql);
-        answer = exchange(provider, mode, sql);
+        exchange(m_renewProvider, "open", statementBody(m_renewSql));
+        answer = exchange(provider, mode, body);
     }
     if (answer.status / 100 != 2) {
         throw ProviderError(answer.body.value(QStringLiteral("error")).toString(QStringLiteral("HTTP %1").arg(answer.status)));
@@ -99,12 +120,13 @@ QJsonObject HttpProviderClient::post(const QString& provider, const QByteArray& 
     return answer.body;
 }
 
-HttpProviderClient::Answer HttpProviderClient::exchange(const QString& provider, const QByteArray& mode, const QString& sql)
+HttpProviderClient::Answer HttpProviderClient::exchange(const QString& provider, const QByteArray& mode,
+                                                       const QJsonObject& json)
 {
     if (!Connected()) {
         throw ProviderError(QStringLiteral("没有连接到应用服务器"));
     }
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("sql"), sql}}).toJson(QJsonDocument::Compact);
+    const QByteArray body = QJsonDocument(json).toJson(QJsonDocument::Compact);
     QByteArray request = "POST /v1/providers/" + provider.toLatin1() + '/' + mode
         + " HTTP/1.1\r\nHost: appserver\r\nContent-Type: application/json\r\nContent-Length: "
         + QByteArray::number(body.size()) + "\r\n";
@@ -149,22 +171,35 @@ HttpProviderClient::Answer HttpProviderClient::exchange(const QString& provider,
 
 ProviderRows HttpProviderClient::open(const QString& provider, const QString& sql)
 {
-    const QJsonObject answer = post(provider, "open", sql);
-    ProviderRows rows;
-    for (const QJsonValue& column : answer.value(QStringLiteral("columns")).toArray()) {
-        rows.columns.append(column.toString());
-    }
-    for (const QJsonValue& row : answer.value(QStringLiteral("rows")).toArray()) {
-        QVariantList values;
-        for (const QJsonValue& value : row.toArray()) {
-            values.append(variantOf(value));
-        }
-        rows.rows.append(std::move(values));
-    }
-    return rows;
+    return rowsOf(post(provider, "open", statementBody(sql)));
 }
 
 qint64 HttpProviderClient::execute(const QString& provider, const QString& sql)
 {
-    return qint64(post(provider, "execute", sql).value(QStringLiteral("rowsAffected")).toDouble());
+    return qint64(post(provider, "execute", statementBody(sql)).value(QStringLiteral("rowsAffected")).toDouble());
+}
+
+QList<ProviderRows> HttpProviderClient::openBatch(const QString& provider, const QStringList& sqls)
+{
+    if (sqls.size() > MaxBatch) {
+        throw ProviderError(QStringLiteral("一次最多%1条语句").arg(MaxBatch));
+    }
+    if (sqls.size() <= 1) {
+        return sqls.isEmpty() ? QList<ProviderRows>() : QList<ProviderRows>{open(provider, sqls.first())};
+    }
+    QJsonArray statements;
+    for (const QString& sql : sqls) {
+        statements.append(QJsonObject{{QStringLiteral("mode"), QStringLiteral("open")}, {QStringLiteral("sql"), sql}});
+    }
+    const QJsonArray results =
+        post(provider, "batch", {{QStringLiteral("statements"), statements}}).value(QStringLiteral("results")).toArray();
+    if (results.size() != sqls.size()) {
+        throw ProviderError(QStringLiteral("应用服务器的批量应答不完整"));
+    }
+    QList<ProviderRows> all;
+    all.reserve(results.size());
+    for (const QJsonValue& result : results) {
+        all.append(rowsOf(result.toObject()));
+    }
+    return all;
 }

@@ -12,7 +12,7 @@ class PumpWait;
 class QTcpSocket;
 
 // The application server over HTTP: POST /v1/providers/<provider>/open or /execute with
-// {"sql": ...}, one keep-alive connection per operation. Waits go through the given wait and
+// {"sql": ...} (or /batch with {"statements": [...]}), one keep-alive connection per operation. Waits go through the given wait and
 // end after timeoutMs, so that a dead server fails an operation instead of hanging the window.
 // The session token of a successful sign-in is sent with every later statement; a statement
 // refused for an ended session signs in again and is repeated once.
@@ -26,6 +26,7 @@ public:
     bool Connected() const override;
     ProviderRows open(const QString& provider, const QString& sql) override;
     qint64 execute(const QString& provider, const QString& sql) override;
+    QList<ProviderRows> openBatch(const QString& provider, const QStringList& sqls) override;
     void RenewSessionWith(const QString& provider, const QString& sql) override;
 
 private:
@@ -34,8 +35,8 @@ private:
         QJsonObject body;
     };
 
-    QJsonObject post(const QString& provider, const QByteArray& mode, const QString& sql);
-    Answer exchange(const QString& provider, const QByteArray& mode, const QString& sql);
+    QJsonObject post(const QString& provider, const QByteArray& mode, const QJsonObject& body);
+    Answer exchange(const QString& provider, const QByteArray& mode, const QJsonObject& body);
     // Lets events run until the condition holds; false when the time ran out or the
     // connection closed first.
     bool waitFor(const std::function<bool()>& condition);

@@ -28,6 +28,8 @@ public:
 // statements run through named providers, the connection closed again.
 class ProviderClient {
 public:
+    static constexpr qsizetype MaxBatch = 200;
+
     virtual ~ProviderClient() = default;
 
     // Does nothing when connected already; throws ProviderError.
@@ -38,6 +40,9 @@ public:
     // Throw ProviderError; a connection is needed.
     virtual ProviderRows open(const QString& provider, const QString& sql) = 0;
     virtual qint64 execute(const QString& provider, const QString& sql) = 0;
+    // The rows of each of at most MaxBatch statements in order, in one round trip; fails as a
+    // whole when one statement fails.
+    virtual QList<ProviderRows> openBatch(const QString& provider, const QStringList& sqls) = 0;
     // The sign-in statement that opens a new session when the server has ended the current
     // one; the refused statement is then repeated once.
     virtual void RenewSessionWith(const QString& provider, const QString& sql) = 0;

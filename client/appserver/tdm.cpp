@@ -114,6 +114,46 @@ QString TDM::logonSql(const QString& user, const QString& password)
     return QStringLiteral("select * from UserInfo where User_Name=%1 and User_Pwd=%2").arg(Quoted(user), Quoted(password));
 }
 
+void TDM::openInBatches(const QString& provider, const QStringList& keys, const std::function<QString(const QString&)>& statementOf,
+                        qsizetype batchSize, const std::function<void(const ProviderRows&)>& take)
+{
+    QStringList batch;
+    auto run = [&] {
+        m_wait.pump();
+        QList<ProviderRows> results;
+        try {
+            results = m_provider.openBatch(provider, batch);
+        } catch (const ProviderError&) {
+            // A refused batch has run nothing: one by one, what comes before the refused
+            // statement still loads and the error is that statement's own.
+            for (const QString& sql : std::as_const(batch)) {
+                take(m_provider.open(provider, sql));
+            }
+        }
+        for (const ProviderRows& rows : std::as_const(results)) {
+            take(rows);
+        }
+        batch.clear();
+    };
+    for (const QString& key : keys) {
+        QString sql;
+        try {
+            sql = statementOf(key);
+        } catch (const ProviderError&) {
+            // The keys before it still load, as they would one statement at a time.
+            run();
+            throw;
+        }
+        batch << sql;
+        if (batch.size() == batchSize) {
+            run();
+        }
+    }
+    if (!batch.isEmpty()) {
+        run();
+    }
+}
+
 int TDM::CheckLogin(const QString& user, const QString& password)
 {
     return Exclusive(m_operationRunning, QStringLiteral("登录数据库:"), 0, [&] {
@@ -184,24 +224,31 @@ void TDM::FlushCarInfoList()
         int loaded = 0;
         const QDateTime now = m_clock.now();
         TextPool pool = VehicleRowReader::textPool();
+        QStringList keys;
+        for (const QString& item : std::as_const(RangeList)) {
+            if (item.isEmpty()) {
+                continue;
+            }
+            if (RangeType == u"0") {
+                CustomerIdList.append(item);
+            }
+            if (RangeType != u"0" || item != HeadOffice) {
+                keys << item;
+            }
+        }
+        const auto statementOf = [this](const QString& key) {
+            if (RangeType == u"0") {
+                return QStringLiteral("SELECT * FROM Mobile_Info WHERE Mobile_Consumer_ID=%1 order by "
+                                      "Mobile_VehicleName,Mobile_VehicleRegistration")
+                    .arg(Quoted(key));
+            }
+            return QStringLiteral("SELECT * FROM Mobile_Info WHERE ID=") + numberKey(key);
+        };
+        // A customer's list is large on its own; single vehicles go many to a round trip.
+        const qsizetype batchSize = RangeType == u"0" ? 1 : ProviderClient::MaxBatch;
         try {
             Operation operation(*this);
-            for (const QString& item : std::as_const(RangeList)) {
-                if (item.isEmpty()) {
-                    continue;
-                }
-                ProviderRows rows;
-                if (RangeType == u"0") {
-                    CustomerIdList.append(item);
-                    if (item == HeadOffice) {
-                        continue;
-                    }
-                    rows = m_provider.open(CarInfo, QStringLiteral("SELECT * FROM Mobile_Info WHERE Mobile_Consumer_ID=%1 order by "
-                                                                   "Mobile_VehicleName,Mobile_VehicleRegistration")
-                                                        .arg(Quoted(item)));
-                } else {
-                    rows = m_provider.open(CarInfo, QStringLiteral("SELECT * FROM Mobile_Info WHERE ID=") + numberKey(item));
-                }
+            openInBatches(CarInfo, keys, statementOf, batchSize, [&](const ProviderRows& rows) {
                 const VehicleRowReader reader(rows, pool);
                 for (qsizetype row = 0; row < rows.rows.size(); ++row) {
                     ++loaded;
@@ -220,7 +267,7 @@ void TDM::FlushCarInfoList()
                     car->maintenanceMileageFlag = MileageFlag(car->maintenanceMileage, car->currentMileage);
                     m_registries.AddVehicle(std::move(car), terminalKey);
                 }
-            }
+            });
         } catch (const ProviderError& error) {
             WriteLog(QStringLiteral("FlushCarInfoList:") + error.message());
         }
@@ -232,20 +279,23 @@ void TDM::FlushConsumerInfoList()
     Exclusive(m_operationRunning, QStringLiteral("FlushConsumerInfoList:"), [&] {
         m_registries.customers.Clear();
         try {
-            Operation operation(*this);
+            QStringList keys;
             for (const QString& customer : std::as_const(CustomerIdList)) {
-                if (TrimText(customer).isEmpty()) {
-                    continue;
+                if (!TrimText(customer).isEmpty()) {
+                    keys << customer;
                 }
-                m_wait.pump();
-                const ProviderRows rows =
-                    m_provider.open(ConsumerInfo, QStringLiteral("SELECT * FROM Consumer_Info WHERE Consumer_ID=") + numberKey(customer));
+            }
+            const auto statementOf = [](const QString& key) {
+                return QStringLiteral("SELECT * FROM Consumer_Info WHERE Consumer_ID=") + numberKey(key);
+            };
+            Operation operation(*this);
+            openInBatches(ConsumerInfo, keys, statementOf, ProviderClient::MaxBatch, [&](const ProviderRows& rows) {
                 if (!rows.rows.isEmpty()) {
                     std::unique_ptr<TConsumerInfo> record = CustomerFromRow(rows, 0);
                     const QString key = TrimText(record->customerNumber);
                     m_registries.customers.Add(key, std::move(record));
                 }
-            }
+            });
         } catch (const ProviderError& error) {
             WriteLog(QStringLiteral("FlushConsumerInfoList:") + error.message());
         }

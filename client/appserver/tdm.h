@@ -66,6 +66,10 @@ public:
 
 private:
     static QString logonSql(const QString& user, const QString& password);
+    // Runs the statement of each key, batchSize at a time, and hands each one's rows to take, in
+    // order; a key without a statement ends the run after the keys before it.
+    void openInBatches(const QString& provider, const QStringList& keys, const std::function<QString(const QString&)>& statementOf,
+                       qsizetype batchSize, const std::function<void(const ProviderRows&)>& take);
 
     // Opens the operation's connection and closes it at the end.
     class Operation;

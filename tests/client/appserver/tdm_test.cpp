@@ -48,11 +48,16 @@ protected:
     {
         fleet = SeededAppServer::start(3, 6, [](const QString& url) {
                     std::unique_ptr<Storage> storage = Storage::open(url);
-                    for (const auto& [name, range] : {std::pair{u"bylist"_qs, u"4,1,,x,2"_qs}, std::pair{u"bytwo"_qs, u"2,5"_qs},
-                                                      std::pair{u"changer"_qs, u"2"_qs}}) {
+                    QStringList many;
+                    for (int id = 450; id >= 1; --id) {
+                        many << QString::number(id);
+                    }
+                    for (const auto& [name, type, range] :
+                         {std::tuple{u"bylist"_qs, u"1"_qs, u"4,1,,x,2"_qs}, std::tuple{u"bymany"_qs, u"1"_qs, many.join(u',')},
+                          std::tuple{u"bytwo"_qs, u"2"_qs, u"2,5"_qs}, std::tuple{u"changer"_qs, u"2"_qs, u"2"_qs}}) {
                         storage->execute(u"INSERT INTO UserInfo (User_Name, User_Pwd, IsForbidden, User_Type, "
                                          "User_WatchRangeType, User_RangerList) VALUES (?, ?, 0, 2, ?, ?)"_qs,
-                                         {name, Passwords::hash(u"pw"_qs), name == u"bylist" ? u"1"_qs : u"2"_qs, range});
+                                         {name, Passwords::hash(u"pw"_qs), type, range});
                     }
                 }).release();
     }
@@ -151,6 +156,59 @@ TEST_F(TdmTest, VehicleScopeCollectsCustomersAndStopsAtAKeyThatIsNoNumber)
     EXPECT_TRUE(logged().contains(u"FlushCarInfoList:statement not allowed"_qs));
 }
 
+// Counts the round trips of the real provider it passes everything on to.
+class RoundTripCounter final : public ProviderClient {
+public:
+    explicit RoundTripCounter(ProviderClient& inner)
+        : m_inner(inner)
+    {
+    }
+
+    void ConnectServer(const QString& host, quint16 port) override { m_inner.ConnectServer(host, port); }
+    void DisconnectServer() override { m_inner.DisconnectServer(); }
+    bool Connected() const override { return m_inner.Connected(); }
+    void RenewSessionWith(const QString& provider, const QString& sql) override { m_inner.RenewSessionWith(provider, sql); }
+    ProviderRows open(const QString& provider, const QString& sql) override
+    {
+        ++roundTrips;
+        return m_inner.open(provider, sql);
+    }
+    qint64 execute(const QString& provider, const QString& sql) override
+    {
+        ++roundTrips;
+        return m_inner.execute(provider, sql);
+    }
+    QList<ProviderRows> openBatch(const QString& provider, const QStringList& sqls) override
+    {
+        ++roundTrips;
+        return m_inner.openBatch(provider, sqls);
+    }
+
+    int roundTrips = 0;
+
+private:
+    ProviderClient& m_inner;
+};
+
+TEST_F(TdmTest, VehicleScopeLoadsManyVehiclesToARoundTrip)
+{
+    RoundTripCounter counter(provider);
+    TDM counted(counter, wait, config, registries, clock);
+    ASSERT_EQ(counted.CheckLogin(u"bymany"_qs, u"pw"_qs), 1);
+    counted.VehicleTotal = counted.GetDataCount();
+    counter.roundTrips = 0;
+    counted.FlushCarInfoList();
+    EXPECT_EQ(counter.roundTrips, 3) << "450 vehicle numbers in batches of " << ProviderClient::MaxBatch;
+    // Only 6 of the listed numbers exist; they load in the order of the list.
+    ASSERT_EQ(registries.vehicles.size(), 6);
+    EXPECT_EQ(registries.vehicles.keyAt(0), u"6"_qs);
+    counter.roundTrips = 0;
+    counted.FlushConsumerInfoList();
+    EXPECT_EQ(counter.roundTrips, 1);
+    EXPECT_EQ(registries.customers.size(), 2);
+    EXPECT_TRUE(logged().isEmpty()) << logged().join(u'\n').toStdString();
+}
+
 TEST_F(TdmTest, OtherScopeCountsCustomersButLoadsVehicleNumbers)
 {
     load(u"bytwo"_qs);
@@ -223,9 +281,19 @@ public:
     bool Connected() const override { return m_inner.Connected(); }
     qint64 execute(const QString& provider, const QString& sql) override { return m_inner.execute(provider, sql); }
     void RenewSessionWith(const QString& provider, const QString& sql) override { m_inner.RenewSessionWith(provider, sql); }
-    ProviderRows open(const QString& provider, const QString& sql) override
+    ProviderRows open(const QString& provider, const QString& sql) override { return dropped(m_inner.open(provider, sql)); }
+    QList<ProviderRows> openBatch(const QString& provider, const QStringList& sqls) override
     {
-        ProviderRows rows = m_inner.open(provider, sql);
+        QList<ProviderRows> all = m_inner.openBatch(provider, sqls);
+        for (ProviderRows& rows : all) {
+            rows = dropped(std::move(rows));
+        }
+        return all;
+    }
+
+private:
+    ProviderRows dropped(ProviderRows rows) const
+    {
         for (const QString& column : m_dropped) {
             const qsizetype index = rows.indexOf(column);
             if (index >= 0) {
@@ -238,7 +306,6 @@ public:
         return rows;
     }
 
-private:
     ProviderClient& m_inner;
     QStringList m_dropped;
 };

@@ -91,7 +91,7 @@ bool load(const char* title, quint16 port, const QString& user)
         std::printf("    %-22s %8.3f s\n", step.name, double(timer.nsecsElapsed()) / 1e9);
     }
     const double seconds = double(total.nsecsElapsed()) / 1e9;
-    std::printf("    %-22s %8.3f s  (%lld vehicles, %lld customers; event loop blocked at most %lld ms)  goal < 3 s, < 50 ms\n",
+    std::printf("    %-22s %8.3f s  (%lld vehicles, %lld customers; event loop blocked at most %lld ms)  goal < 1 s for scope \"1\", < 50 ms\n",
                 "whole load", seconds, static_cast<long long>(registries.vehicles.size()),
                 static_cast<long long>(registries.customers.size()), static_cast<long long>(longestBlock));
     return signedIn && registries.vehicles.size() == Vehicles;

@@ -224,6 +224,7 @@ void TDM::FlushCarInfoList()
         int loaded = 0;
         const QDateTime now = m_clock.now();
         TextPool pool = VehicleRowReader::textPool();
+        std::optional<VehicleRowReader> reader;
         QStringList keys;
         for (const QString& item : std::as_const(RangeList)) {
             if (item.isEmpty()) {
@@ -249,14 +250,16 @@ void TDM::FlushCarInfoList()
         try {
             Operation operation(*this);
             openInBatches(CarInfo, keys, statementOf, batchSize, [&](const ProviderRows& rows) {
-                const VehicleRowReader reader(rows, pool);
-                for (qsizetype row = 0; row < rows.rows.size(); ++row) {
+                if (!reader || reader->columns() != rows.columns) {
+                    reader.emplace(rows.columns, pool);
+                }
+                for (const QVariantList& row : rows.rows) {
                     ++loaded;
                     m_wait.pump();
                     if (onProgress) {
                         onProgress(VehicleTotal > 0 ? qMin(100, int(qint64(loaded) * 100 / VehicleTotal)) : 0);
                     }
-                    std::unique_ptr<TCarInfo> car = reader.read(row);
+                    std::unique_ptr<TCarInfo> car = reader->read(row);
                     const QString terminalKey = car->terminalNumber;
                     if (RangeType == u"1" && !CustomerIdList.contains(car->customerId)) {
                         CustomerIdList.append(car->customerId);

@@ -139,10 +139,11 @@ TextPool VehicleRowReader::textPool()
     return TextPool(ServiceTimeKind + 1);
 }
 
-VehicleRowReader::VehicleRowReader(const ProviderRows& rows, TextPool& pool)
-    : m_rows(rows)
+VehicleRowReader::VehicleRowReader(const QStringList& columns, TextPool& pool)
+    : m_columnNames(columns)
     , m_pool(pool)
 {
+    const ProviderRows rows{columns, {}};
     m_columns.reserve(std::size(VehicleColumns));
     for (const VehicleColumn& column : VehicleColumns) {
         const QString name = QString::fromUtf16(column.name);
@@ -160,12 +161,11 @@ VehicleRowReader::VehicleRowReader(const ProviderRows& rows, TextPool& pool)
     }
 }
 
-std::unique_ptr<TCarInfo> VehicleRowReader::read(qsizetype row) const
+std::unique_ptr<TCarInfo> VehicleRowReader::read(const QVariantList& values) const
 {
     if (!m_missing.isEmpty()) {
         throw ProviderError(QStringLiteral("Field '%1' not found").arg(m_missing));
     }
-    const QVariantList& values = m_rows.rows.at(row);
     auto car = std::make_unique<TCarInfo>();
     for (size_t i = 0; i < m_columns.size(); ++i) {
         const Column& column = m_columns[i];

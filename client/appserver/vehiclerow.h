@@ -14,13 +14,15 @@
 // shared through the pool, which is meant to outlive the reader across one whole load.
 class VehicleRowReader {
 public:
-    VehicleRowReader(const ProviderRows& rows, TextPool& pool);
+    // Reads rows with these columns; results of many statements with the same columns share it.
+    VehicleRowReader(const QStringList& columns, TextPool& pool);
 
     // A pool with a kind for every text the reader shares.
     static TextPool textPool();
 
     // Throws ProviderError naming a missing column that is not optional.
-    std::unique_ptr<TCarInfo> read(qsizetype row) const;
+    std::unique_ptr<TCarInfo> read(const QVariantList& values) const;
+    const QStringList& columns() const { return m_columnNames; }
 
 private:
     struct Column {
@@ -29,7 +31,7 @@ private:
         bool keepsDefault;
     };
 
-    const ProviderRows& m_rows;
+    QStringList m_columnNames;
     TextPool& m_pool;
     std::vector<Column> m_columns;
     qsizetype m_fixingTime = -1;

@@ -3,6 +3,7 @@
 #include "datetimetext.h"
 
 #include <QAtomicInteger>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -79,6 +80,26 @@ QVariant normalised(const QVariant& value, ColumnType type)
     return value.toString();
 }
 
+// A column of the current row as normalised() would give it.
+QVariant nativeValue(sqlite3_stmt* statement, int column, ColumnType type)
+{
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL) {
+        return {};
+    }
+    switch (type) {
+    case ColumnType::Integer:
+        return qint64(sqlite3_column_int64(statement, column));
+    case ColumnType::Real:
+        return sqlite3_column_double(statement, column);
+    case ColumnType::DateTime:
+    case ColumnType::Text:
+        break;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    const QString value = QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+    return type == ColumnType::DateTime ? value.left(19) : value;
+}
+
 } // namespace
 
 qsizetype ResultSet::indexOf(QStringView column) const
@@ -153,7 +174,7 @@ Storage::Storage(Dialect dialect, QSqlDatabase database)
 
 Storage::~Storage()
 {
-    for (sqlite3_stmt* statement : std::as_const(m_nativeInserts)) {
+    for (sqlite3_stmt* statement : std::as_const(m_nativeStatements)) {
         sqlite3_finalize(statement);
     }
     m_prepared.clear();
@@ -222,6 +243,10 @@ QSqlQuery& Storage::run(const QString& sql, const QVariantList& params)
 
 ResultSet Storage::query(const QString& sql, const QVariantList& params, const QList<ResultColumn>& columns)
 {
+    // QtSql describes every column of every statement it runs: many small reads go past it.
+    if (m_dialect == Dialect::SQLite) {
+        return queryNatively(sql, params, columns);
+    }
     QSqlQuery& query = run(sql, params);
     ResultSet result;
     result.columns = columns;
@@ -280,50 +305,89 @@ void Storage::insert(const QString& table, const QStringList& columns, const QLi
     }
 }
 
-void Storage::insertNatively(const QString& sql, const QList<QVariantList>& rows)
+sqlite3_stmt* Storage::nativeStatement(const QString& sql)
 {
     sqlite3* database = *static_cast<sqlite3* const*>(m_database.driver()->handle().data());
-    auto fail = [&] { throw StorageError(sqlite3_errmsg(database)); };
-    sqlite3_stmt*& statement = m_nativeInserts[sql];
-    if (statement == nullptr && sqlite3_prepare_v2(database, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
-        m_nativeInserts.remove(sql);
-        fail();
-    }
-    for (const QVariantList& row : rows) {
-        for (qsizetype i = 0; i < row.size(); ++i) {
-            const QVariant& value = row[i];
-            const int index = int(i) + 1;
-            int bound = SQLITE_OK;
-            switch (value.isNull() ? QMetaType::UnknownType : value.metaType().id()) {
-            case QMetaType::UnknownType:
-                bound = sqlite3_bind_null(statement, index);
-                break;
-            case QMetaType::Int:
-            case QMetaType::LongLong:
-            case QMetaType::UInt:
-            case QMetaType::Bool:
-                bound = sqlite3_bind_int64(statement, index, value.toLongLong());
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                bound = sqlite3_bind_double(statement, index, value.toDouble());
-                break;
-            default: {
-                const QByteArray text = value.toString().toUtf8();
-                bound = sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            }
-            if (bound != SQLITE_OK) {
-                fail();
-            }
+    constexpr qsizetype MaxStatements = 256;
+    if (m_nativeStatements.size() >= MaxStatements && !m_nativeStatements.contains(sql)) {
+        for (sqlite3_stmt* held : std::as_const(m_nativeStatements)) {
+            sqlite3_finalize(held);
         }
+        m_nativeStatements.clear();
+    }
+    sqlite3_stmt*& statement = m_nativeStatements[sql];
+    if (statement == nullptr && sqlite3_prepare_v2(database, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
+        m_nativeStatements.remove(sql);
+        throw StorageError(sqlite3_errmsg(database));
+    }
+    return statement;
+}
+
+void Storage::bindNatively(sqlite3_stmt* statement, const QVariantList& values)
+{
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QVariant& value = values[i];
+        const int index = int(i) + 1;
+        int bound = SQLITE_OK;
+        switch (value.isNull() ? QMetaType::UnknownType : value.metaType().id()) {
+        case QMetaType::UnknownType:
+            bound = sqlite3_bind_null(statement, index);
+            break;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::Bool:
+            bound = sqlite3_bind_int64(statement, index, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            bound = sqlite3_bind_double(statement, index, value.toDouble());
+            break;
+        default: {
+            const QByteArray text = value.toString().toUtf8();
+            bound = sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+        if (bound != SQLITE_OK) {
+            throw StorageError(sqlite3_errmsg(sqlite3_db_handle(statement)));
+        }
+    }
+}
+
+void Storage::insertNatively(const QString& sql, const QList<QVariantList>& rows)
+{
+    sqlite3_stmt* statement = nativeStatement(sql);
+    for (const QVariantList& row : rows) {
+        bindNatively(statement, row);
         const int stepped = sqlite3_step(statement);
         sqlite3_reset(statement);
         if (stepped != SQLITE_DONE) {
-            fail();
+            throw StorageError(sqlite3_errmsg(sqlite3_db_handle(statement)));
         }
     }
+}
+
+ResultSet Storage::queryNatively(const QString& sql, const QVariantList& params, const QList<ResultColumn>& columns)
+{
+    sqlite3_stmt* statement = nativeStatement(sql);
+    const auto reset = qScopeGuard([statement] { sqlite3_reset(statement); });
+    bindNatively(statement, params);
+    ResultSet result;
+    result.columns = columns;
+    int stepped = SQLITE_ROW;
+    while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(columns.size());
+        for (int i = 0; i < int(columns.size()); ++i) {
+            row.append(nativeValue(statement, i, columns[i].type));
+        }
+        result.rows.append(std::move(row));
+    }
+    if (stepped != SQLITE_DONE) {
+        throw StorageError(sqlite3_errmsg(sqlite3_db_handle(statement)));
+    }
+    return result;
 }
 
 void Storage::transaction()

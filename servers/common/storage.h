@@ -77,7 +77,11 @@ private:
     QString m_connectionName;
     QSqlDatabase m_database;
     int m_transactionDepth = 0;
+    // SQLite past QtSql: statements prepared once, values bound by position.
+    struct sqlite3_stmt* nativeStatement(const QString& sql);
+    static void bindNatively(struct sqlite3_stmt* statement, const QVariantList& values);
     void insertNatively(const QString& sql, const QList<QVariantList>& rows);
+    ResultSet queryNatively(const QString& sql, const QVariantList& params, const QList<ResultColumn>& columns);
 
     // Statements prepared once and run again with new values; each is read to its end before
     // the next statement runs.
@@ -85,8 +89,9 @@ private:
     QSqlQuery m_direct;
     // The statement text of each selectFrom, built once.
     QHash<QString, QString> m_selectSql;
-    // Inserts on SQLite go past QtSql, whose SQLite driver looks each parameter up by name.
-    QHash<QString, struct sqlite3_stmt*> m_nativeInserts;
+    // Inserts and queries on SQLite go past QtSql, whose SQLite driver looks each parameter up
+    // by name and describes every column of each statement it runs.
+    QHash<QString, struct sqlite3_stmt*> m_nativeStatements;
 };
 
 QList<ResultColumn> ResultColumns(const TableDef& table);

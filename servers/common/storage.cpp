@@ -423,3 +423,22 @@ void Storage::rollback()
         // The database may have ended the failed transaction itself.
     }
 }
+
+void Storage::listen(const QString& channel, std::function<void(const QString& payload)> heard)
+{
+    QSqlDriver* driver = m_database.driver();
+    if (m_dialect != Dialect::PostgreSQL || !driver->subscribeToNotification(channel)) {
+        throw StorageError("cannot listen on " + channel.toStdString() + ": " + driver->lastError().text().toStdString());
+    }
+    QObject::connect(driver, &QSqlDriver::notification, driver,
+                     [channel, heard = std::move(heard)](const QString& name, QSqlDriver::NotificationSource, const QVariant& payload) {
+                         if (name == channel) {
+                             heard(payload.toString());
+                         }
+                     });
+}
+
+void Storage::notify(const QString& channel, const QString& payload)
+{
+    query(QStringLiteral("SELECT pg_notify(?, ?)"), {channel, payload}, {{QStringLiteral("pg_notify"), ColumnType::Text}});
+}

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
@@ -67,6 +68,13 @@ public:
     // Runs the work in a transaction: committed when it returns, rolled back when it throws.
     template <typename Work>
     auto inTransaction(Work&& work) -> decltype(work());
+
+    // PostgreSQL's LISTEN/NOTIFY, for servers that share one database. heard runs on this
+    // connection's thread for each notification on the channel, its own included. Throws
+    // StorageError, on SQLite too.
+    void listen(const QString& channel, std::function<void(const QString& payload)> heard);
+    // Delivered when the current transaction commits, or at once outside one.
+    void notify(const QString& channel, const QString& payload);
 
 private:
     Storage(Dialect dialect, QSqlDatabase database);

@@ -1,8 +1,8 @@
 #include "fleetrecorder.h"
 
 #include "datetimetext.h"
+#include "operationrelay.h"
 #include "storage.h"
-
 
 namespace {
 
@@ -100,10 +100,20 @@ void FleetRecorder::recordAlarm(const SimAlarm& alarm, const QDateTime& received
                        QStringLiteral("TRUE")});
 }
 
-void FleetRecorder::recordOperation(qint64 vehicleId, const QString& target, int operateType, const QString& content,
-                                    const QString& scribe, const QString& userName, const QDateTime& received)
+void FleetRecorder::recordOperation(const RecordedOperation& operation)
 {
-    m_storage.execute(QStringLiteral("INSERT INTO OperationLog (MobileID, Target, OperateType, OperateContent, "
-                                     "OperateScribe, UserName, RecvTime) VALUES (?,?,?,?,?,?,?)"),
-                      {vehicleId, target, operateType, content, scribe, userName, DateTimeText::formatDateTime(received)});
+    const QString insert = QStringLiteral("INSERT INTO OperationLog (MobileID, Target, OperateType, OperateContent, "
+                                          "OperateScribe, UserName, RecvTime) VALUES (?,?,?,?,?,?,?)");
+    const QVariantList values = {operation.vehicleId, operation.target,   operation.operateType,
+                                 operation.content,   operation.scribe,   operation.userName,
+                                 DateTimeText::formatDateTime(operation.received)};
+    if (!operation.relayed || m_relay == nullptr) {
+        m_storage.execute(insert, values);
+        return;
+    }
+    m_storage.inTransaction([&] {
+        const ResultSet stored =
+            m_storage.query(insert + QStringLiteral(" RETURNING LogId"), values, {{QStringLiteral("LogId"), ColumnType::Integer}});
+        m_storage.notify(OperationRelay::Channel, m_relay->announcement(stored.rows.value(0).value(0).toLongLong()));
+    });
 }

@@ -23,15 +23,25 @@ enum Operation { CommandOperation = 2, NoteOperation = 3, AlarmHandlingOperation
 
 const QString NoteScribe = QStringLiteral("操作记录");
 
-QByteArray operationLine(const LinkMessage<OperationField>& kind, const QString& terminal, int operateType,
-                         const QString& content, const QString& scribe)
+// The line each operation the seats pass on travels in.
+const LinkMessage<OperationField>* OperationKindOf(int operateType)
+{
+    switch (operateType) {
+    case NoteOperation: return &LinkKinds::OperationNote;
+    case AlarmHandlingOperation: return &LinkKinds::AlarmHandlingRelay;
+    case OwnerMessageOperation: return &LinkKinds::OwnerMessageRelay;
+    default: return nullptr;
+    }
+}
+
+QByteArray operationLine(const RecordedOperation& operation)
 {
     using enum OperationField;
-    return LinkEncoder::Line(kind, LinkPayload<OperationField>()
-                                       .set(Target, terminal)
-                                       .set(OperateType, operateType)
-                                       .set(OperateContent, content)
-                                       .set(OperateScribe, scribe));
+    return LinkEncoder::Line(*OperationKindOf(operation.operateType), LinkPayload<OperationField>()
+                                                                          .set(Target, operation.target)
+                                                                          .set(OperateType, operation.operateType)
+                                                                          .set(OperateContent, operation.content)
+                                                                          .set(OperateScribe, operation.scribe));
 }
 
 QByteArray logResultLine(const LinkMessage<LogResultField>& kind, qint64 purview, qint64 total, const QString& text)
@@ -97,6 +107,12 @@ bool GpsServer::listen(const QHostAddress& address, quint16 port)
     return m_listener->listen(address, port);
 }
 
+void GpsServer::relayThrough(const QString& databaseUrl)
+{
+    m_relay = std::make_unique<OperationRelay>(databaseUrl, [this](const RecordedOperation& operation) { relayed(operation); });
+    m_recorder.setRelay(m_relay.get());
+}
+
 quint16 GpsServer::port() const
 {
     return m_listener->serverPort();
@@ -149,7 +165,7 @@ void GpsServer::drop(Client& client)
     client.dropped = true;
     client.loggedOn = false;
     for (auto it = m_handledBy.begin(); it != m_handledBy.end();) {
-        it = it.value() == &client ? m_handledBy.erase(it) : std::next(it);
+        it = it.value() == client.id ? m_handledBy.erase(it) : std::next(it);
     }
     client.socket->disconnect(this);
     client.socket->abort();
@@ -283,8 +299,8 @@ void GpsServer::command(Client& client, const Request& request)
         result(client, terminal, SendResp::Offline);
         return;
     }
-    m_recorder.recordOperation(vehicle->id, terminal, CommandOperation, LinkField::text(LinkField::secondPart(request.payload)),
-                               u"指令"_qs, client.session.userName, m_clock.now());
+    m_recorder.recordOperation({vehicle->id, terminal, CommandOperation, LinkField::text(LinkField::secondPart(request.payload)),
+                                u"指令"_qs, client.session.userName, m_clock.now()});
     result(client, terminal, SendResp::Forwarded);
     QTimer::singleShot(m_options.commandDelayMs, this, [this, id = client.id, terminal] {
         if (Client* still = find(id); still != nullptr && still->loggedOn) {
@@ -336,18 +352,43 @@ void GpsServer::alarmOperation(Client& client, const Request& request, bool comp
         : fields.bytes(Action) == "2" ? u"已屏蔽报警%1小时"_qs.arg(fields.text(Hours))
                                       : u"已接警处理"_qs;
     const QString scribe = client.session.userName + action;
-    if (completed) {
-        m_handledBy.remove(vehicle->id);
-    } else {
-        m_handledBy.insert(vehicle->id, &client);
-    }
     const QString content = completed ? u"1"_qs : u"0"_qs;
-    m_recorder.recordOperation(vehicle->id, vehicle->terminal, AlarmHandlingOperation, content, scribe, client.session.userName,
-                               m_clock.now());
-    const QByteArray line = operationLine(LinkKinds::AlarmHandlingRelay, vehicle->terminal, AlarmHandlingOperation, content, scribe);
-    for (Client* seat : seatsOf(vehicle->id, &client)) {
+    noteHandling(vehicle->id, content, client.id);
+    passOn({vehicle->id, vehicle->terminal, AlarmHandlingOperation, content, scribe, client.session.userName, m_clock.now(), true},
+           &client);
+}
+
+void GpsServer::noteHandling(qint64 vehicleId, const QString& content, quint64 handler)
+{
+    if (content == u"1") {
+        m_handledBy.remove(vehicleId);
+    } else {
+        m_handledBy.insert(vehicleId, handler);
+    }
+}
+
+void GpsServer::passOn(const RecordedOperation& operation, const Client* except)
+{
+    m_recorder.recordOperation(operation);
+    sendOperation(operation.vehicleId, operationLine(operation), except);
+}
+
+void GpsServer::sendOperation(qint64 vehicleId, const QByteArray& line, const Client* except)
+{
+    for (Client* seat : seatsOf(vehicleId, except)) {
         send(*seat, line);
     }
+}
+
+void GpsServer::relayed(const RecordedOperation& operation)
+{
+    if (OperationKindOf(operation.operateType) == nullptr) {
+        return;
+    }
+    if (operation.operateType == AlarmHandlingOperation) {
+        noteHandling(operation.vehicleId, operation.content, ElsewhereHandler);
+    }
+    sendOperation(operation.vehicleId, operationLine(operation), nullptr);
 }
 
 // The message is all of P2, blanks and commas included.
@@ -359,12 +400,8 @@ void GpsServer::ownerMessage(Client& client, const Request& request)
         return;
     }
     const QString message = LinkField::text(LinkField::secondPart(request.payload));
-    m_recorder.recordOperation(vehicle->id, vehicle->terminal, OwnerMessageOperation, u"1"_qs, message, client.session.userName,
-                               m_clock.now());
-    const QByteArray line = operationLine(LinkKinds::OwnerMessageRelay, vehicle->terminal, OwnerMessageOperation, u"1"_qs, message);
-    for (Client* seat : seatsOf(vehicle->id, nullptr)) {
-        send(*seat, line);
-    }
+    passOn({vehicle->id, vehicle->terminal, OwnerMessageOperation, u"1"_qs, message, client.session.userName, m_clock.now(), true},
+           nullptr);
 }
 
 void GpsServer::privacy(Client& client, const Request& request)
@@ -399,11 +436,7 @@ void GpsServer::statementOrNote(Client& client, const Request& request)
     if (vehicle == nullptr || !client.vehicles.contains(vehicle->id)) {
         return;
     }
-    m_recorder.recordOperation(vehicle->id, terminal, NoteOperation, text, NoteScribe, client.session.userName, m_clock.now());
-    const QByteArray line = operationLine(LinkKinds::OperationNote, terminal, NoteOperation, text, NoteScribe);
-    for (Client* seat : seatsOf(vehicle->id, &client)) {
-        send(*seat, line);
-    }
+    passOn({vehicle->id, terminal, NoteOperation, text, NoteScribe, client.session.userName, m_clock.now(), true}, &client);
 }
 
 void GpsServer::sendFix(const SimFix& fix, Client* only)
@@ -451,9 +484,10 @@ void GpsServer::step(double elapsedSeconds)
                                                     .set(Reserved, 0)
                                                     .set(AlarmName, alarm.name)
                                                     .set(AlarmDescription, alarm.description);
-        const Client* handler = m_handledBy.value(alarm.vehicle->id);
+        const auto handler = m_handledBy.constFind(alarm.vehicle->id);
         for (Client* seat : seatsOf(alarm.vehicle->id, nullptr)) {
-            const int alarmClass = handler != nullptr && handler != seat ? LinkKinds::HandledElsewhereAlarmClass : alarm.alarmClass;
+            const bool elsewhere = handler != m_handledBy.cend() && *handler != seat->id;
+            const int alarmClass = elsewhere ? LinkKinds::HandledElsewhereAlarmClass : alarm.alarmClass;
             send(*seat, LinkEncoder::Line(LinkKinds::AlarmReport.withSubType(alarmClass), payload));
         }
     }

@@ -3,6 +3,7 @@
 #include "fleetrecorder.h"
 #include "fleetsimulator.h"
 #include "linkmessages.h"
+#include "operationrelay.h"
 #include "sessionstore.h"
 #include "statementcatalogue.h"
 
@@ -43,6 +44,9 @@ public:
     ~GpsServer() override;
 
     bool listen(const QHostAddress& address, quint16 port);
+    // Passes operators' actions to and from the seats of the other GPS servers on the PostgreSQL
+    // database at the url. Throws StorageError.
+    void relayThrough(const QString& databaseUrl);
     quint16 port() const;
 
     // Sends and stores the reports due by now and the alarms raised since the last step.
@@ -75,6 +79,12 @@ private:
     void sms(Client& client, const Request& request);
     void statementOrNote(Client& client, const Request& request);
     void result(Client& client, const QString& terminal, int code);
+    // Stores the operation and sends it to the seats of its vehicle but one.
+    void passOn(const RecordedOperation& operation, const Client* except);
+    void sendOperation(qint64 vehicleId, const QByteArray& line, const Client* except);
+    void relayed(const RecordedOperation& operation);
+    // content "0": taken into handling by that connection; "1": completed.
+    void noteHandling(qint64 vehicleId, const QString& content, quint64 handler);
     void garbage(Client& client);
 
     void send(Client& client, const QByteArray& line);
@@ -95,6 +105,10 @@ private:
     QTcpServer* m_listener;
     std::vector<std::unique_ptr<Client>> m_clients;
     quint64 m_lastClientId = 0;
-    // The seat that took a vehicle's alarm into handling; the others get its alarms as class 10.
-    QHash<qint64, const Client*> m_handledBy;
+    // Stands for a seat of another GPS server; connection ids start at 1.
+    static constexpr quint64 ElsewhereHandler = 0;
+    // The connection of the seat that took a vehicle's alarm into handling; the others get its
+    // alarms as class 10.
+    QHash<qint64, quint64> m_handledBy;
+    std::unique_ptr<OperationRelay> m_relay;
 };

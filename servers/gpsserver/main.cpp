@@ -97,6 +97,9 @@ int main(int argc, char* argv[])
         GpsServer::Options serving;
         serving.maxClients = qMax(1, options.value(QStringLiteral("max-clients")).toInt());
         GpsServer server(*storage, clock, fleet, serving);
+        if (storage->dialect() == Storage::Dialect::PostgreSQL) {
+            server.relayThrough(options.value(QStringLiteral("db")));
+        }
         if (!server.listen(where->address, where->port)) {
             return fail(QStringLiteral("cannot listen on %1").arg(listen));
         }

@@ -1,0 +1,116 @@
+#include "base64.h"
+#include "gbk.h"
+#include "lineclient.h"
+#include "scratchdatabase.h"
+#include "serverprocess.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Password = u"pw"_qs;
+
+QString terminal(int vehicle)
+{
+    return QString::number(13800000000LL + vehicle);
+}
+
+// A fleet that outgrows one machine: two GPS servers and two application servers on one
+// PostgreSQL database. The first GPS server moves vehicle 1 and raises its alarms; seats on
+// either server see what operators do on the other.
+class InstancesTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        database = ScratchDatabase::create();
+        if (!database) {
+            if (ScratchDatabase::requiredByThisRun()) {
+                FAIL() << "ORVA_TEST_POSTGRES_URL is not set but this run requires PostgreSQL";
+            }
+            GTEST_SKIP() << "ORVA_TEST_POSTGRES_URL is not set; scripts/test sets it";
+        }
+        ASSERT_TRUE(ServerProcess::seed(QStringLiteral(ORVA_APPSERVER), database->url(), {2, 4, 0, Password}));
+        moving = gpsServer({u"--simulate"_qs, u"--vehicles"_qs, u"1"_qs, u"--interval"_qs, u"3600"_qs, u"--alarm-rate"_qs, u"10"_qs});
+        serving = gpsServer({});
+        for (auto& server : applicationServers) {
+            server = std::make_unique<ServerProcess>(
+                QStringLiteral(ORVA_APPSERVER), QStringList{u"--db"_qs, database->url(), u"--listen"_qs, u"127.0.0.1:0"_qs});
+        }
+        for (ServerProcess* server : {moving.get(), serving.get(), applicationServers[0].get(), applicationServers[1].get()}) {
+            ASSERT_NE(server->port(), 0) << server->output().toStdString();
+        }
+    }
+
+    std::unique_ptr<ServerProcess> gpsServer(const QStringList& options) const
+    {
+        return std::make_unique<ServerProcess>(
+            QStringLiteral(ORVA_GPSSERVER), QStringList{u"--db"_qs, database->url(), u"--listen"_qs, u"127.0.0.1:0"_qs} + options);
+    }
+
+    static std::unique_ptr<LineClient> seat(ServerProcess& server)
+    {
+        auto client = std::make_unique<LineClient>(server.port());
+        EXPECT_TRUE(client->logOn(u"admin"_qs, Password));
+        return client;
+    }
+
+    static auto line(LinkKind kind)
+    {
+        return [=](const ReceivedLine& received) { return received.kind == kind && received.fields.value(0) == terminal(1); };
+    }
+
+    static auto alarm()
+    {
+        return [](const ReceivedLine& received) {
+            return received.kind.mainType == LinkKinds::AlarmReport.mainType && received.fields.value(0) == terminal(1);
+        };
+    }
+
+    std::unique_ptr<ScratchDatabase> database;
+    std::unique_ptr<ServerProcess> moving;
+    std::unique_ptr<ServerProcess> serving;
+    std::unique_ptr<ServerProcess> applicationServers[2];
+};
+
+TEST_F(InstancesTest, OperatorActionsReachTheSeatsOfTheOtherGpsServer)
+{
+    auto near = seat(*moving);
+    auto far = seat(*serving);
+
+    const QString note = terminal(1) + u",操作员：admin(),已派车处理"_qs;
+    far->send(LinkKinds::StatementOrNote, u"0"_qs, QString::fromLatin1(Base64::encode(Gbk::encode(note))));
+    const std::optional<ReceivedLine> relayedNote = near->waitFor(line(LinkKinds::OperationNote));
+    ASSERT_TRUE(relayedNote);
+    EXPECT_EQ(relayedNote->fields, (QStringList{terminal(1), u"3"_qs, note, u"操作记录"_qs}));
+
+    near->send(LinkKinds::OwnerMessage, terminal(1), u"请回电, 谢谢"_qs);
+    const std::optional<ReceivedLine> message = far->waitFor(line(LinkKinds::OwnerMessageRelay));
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->fields, (QStringList{terminal(1), u"8"_qs, u"1"_qs, u"请回电, 谢谢"_qs}));
+    EXPECT_TRUE(near->waitFor(line(LinkKinds::OwnerMessageRelay)));
+    EXPECT_FALSE(near->waitFor(line(LinkKinds::OwnerMessageRelay), 500)) << "an own operation came back twice";
+}
+
+TEST_F(InstancesTest, AlarmTakenOnTheOtherGpsServerMakesTheAlarmsClassTenUntilCompleted)
+{
+    auto near = seat(*moving);
+    auto far = seat(*serving);
+
+    far->send(LinkKinds::AlarmHandling, terminal(1), u"1,0"_qs);
+    const std::optional<ReceivedLine> taken = near->waitFor(line(LinkKinds::AlarmHandlingRelay));
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->fields, (QStringList{terminal(1), u"7"_qs, u"0"_qs, u"admin已接警处理"_qs}));
+    const std::optional<ReceivedLine> masked = near->waitFor(alarm(), 10000);
+    ASSERT_TRUE(masked);
+    EXPECT_EQ(masked->kind.subType, LinkKinds::HandledElsewhereAlarmClass);
+
+    far->send(LinkKinds::AlarmCompletion, terminal(1), u"1,0"_qs);
+    const std::optional<ReceivedLine> completed = near->waitFor(line(LinkKinds::AlarmHandlingRelay));
+    ASSERT_TRUE(completed);
+    EXPECT_EQ(completed->fields, (QStringList{terminal(1), u"7"_qs, u"1"_qs, u"admin已完成报警处理"_qs}));
+    const std::optional<ReceivedLine> plain = near->waitFor(alarm(), 10000);
+    ASSERT_TRUE(plain);
+    EXPECT_NE(plain->kind.subType, LinkKinds::HandledElsewhereAlarmClass);
+}
+
+} // namespace

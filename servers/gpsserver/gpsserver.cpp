@@ -109,7 +109,9 @@ bool GpsServer::listen(const QHostAddress& address, quint16 port)
 
 void GpsServer::relayThrough(const QString& databaseUrl)
 {
-    m_relay = std::make_unique<OperationRelay>(databaseUrl, [this](const RecordedOperation& operation) { relayed(operation); });
+    m_relay = std::make_unique<OperationRelay>(
+        databaseUrl, OperationRelay::Listener{[this](const RecordedOperation& operation) { relayed(operation); },
+                                              [this](qint64 vehicleId) { releasedElsewhere(vehicleId); }});
     m_recorder.setRelay(m_relay.get());
 }
 
@@ -164,9 +166,7 @@ void GpsServer::drop(Client& client)
     }
     client.dropped = true;
     client.loggedOn = false;
-    for (auto it = m_handledBy.begin(); it != m_handledBy.end();) {
-        it = it.value() == client.id ? m_handledBy.erase(it) : std::next(it);
-    }
+    releaseHandling(client);
     client.socket->disconnect(this);
     client.socket->abort();
     client.socket->deleteLater();
@@ -364,6 +364,32 @@ void GpsServer::noteHandling(qint64 vehicleId, const QString& content, quint64 h
         m_handledBy.remove(vehicleId);
     } else {
         m_handledBy.insert(vehicleId, handler);
+    }
+}
+
+void GpsServer::releaseHandling(const Client& client)
+{
+    for (auto it = m_handledBy.begin(); it != m_handledBy.end();) {
+        if (it.value() != client.id) {
+            ++it;
+            continue;
+        }
+        if (m_relay) {
+            try {
+                m_relay->release(it.key());
+            } catch (const StorageError& error) {
+                log(QStringLiteral("gpsserver: the end of an alarm handling was not relayed: %1").arg(QString::fromUtf8(error.what())));
+            }
+        }
+        it = m_handledBy.erase(it);
+    }
+}
+
+void GpsServer::releasedElsewhere(qint64 vehicleId)
+{
+    const auto held = m_handledBy.find(vehicleId);
+    if (held != m_handledBy.end() && held.value() == ElsewhereHandler) {
+        m_handledBy.erase(held);
     }
 }
 

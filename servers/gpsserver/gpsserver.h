@@ -83,6 +83,9 @@ private:
     void passOn(const RecordedOperation& operation, const Client* except);
     void sendOperation(qint64 vehicleId, const QByteArray& line, const Client* except);
     void relayed(const RecordedOperation& operation);
+    // The alarm handlings the client held end with it, here and on the other servers.
+    void releaseHandling(const Client& client);
+    void releasedElsewhere(qint64 vehicleId);
     // content "0": taken into handling by that connection; "1": completed.
     void noteHandling(qint64 vehicleId, const QString& content, quint64 handler);
     void garbage(Client& client);

@@ -113,4 +113,26 @@ TEST_F(InstancesTest, AlarmTakenOnTheOtherGpsServerMakesTheAlarmsClassTenUntilCo
     EXPECT_NE(plain->kind.subType, LinkKinds::HandledElsewhereAlarmClass);
 }
 
+TEST_F(InstancesTest, AlarmHandlingEndsEverywhereWithTheSeatThatHeldIt)
+{
+    auto near = seat(*moving);
+    auto far = seat(*serving);
+    far->send(LinkKinds::AlarmHandling, terminal(1), u"1,0"_qs);
+    ASSERT_TRUE(near->waitFor(line(LinkKinds::AlarmHandlingRelay)));
+    const std::optional<ReceivedLine> masked = near->waitFor(alarm(), 10000);
+    ASSERT_TRUE(masked);
+    ASSERT_EQ(masked->kind.subType, LinkKinds::HandledElsewhereAlarmClass);
+
+    far.reset();
+    std::optional<ReceivedLine> next;
+    for (int alarms = 0; alarms < 20; ++alarms) {
+        next = near->waitFor(alarm(), 10000);
+        if (!next || next->kind.subType != LinkKinds::HandledElsewhereAlarmClass) {
+            break;
+        }
+    }
+    ASSERT_TRUE(next);
+    EXPECT_NE(next->kind.subType, LinkKinds::HandledElsewhereAlarmClass);
+}
+
 } // namespace

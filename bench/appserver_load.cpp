@@ -2,154 +2,160 @@
 #include "localtimezone.h"
 #include "serverprocess.h"
 #include "storage.h"
-#include "vehiclelistuser.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QJsonArray>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstring>
+#include <numeric>
 #include <cstdio>
+#include <thread>
 
-// The client's start-up load against a real appserver on a seeded fleet of 10 000 vehicles in
-// 100 customers: sign-in, the count (S2, S3 per customer), the vehicles (S4 per customer), the
-// customers (S6 per customer), each operation on a connection of its own; then the same fleet
-// loaded vehicle by vehicle (S5) for a user whose scope lists single vehicles.
+// Concurrent clients against a real appserver on a seeded fleet of 10 000 vehicles in 100
+// customers: each signs in for a session of its own and sends one statement after another on its
+// keep-alive connection for a while. Requests per second over all clients and the latency of
+// each request, for a single vehicle (S5) and for a customer's vehicle list (S4, 100 rows).
 namespace {
 
 constexpr int Customers = 100;
 constexpr int Vehicles = 10000;
+constexpr int Seconds = 3;
 const QString Password = QStringLiteral("bench");
+constexpr int ClientCounts[] = {1, 8, 32};
 
-QString quoted(const QString& text)
-{
-    return u"'"_qs + QString(text).replace(u"'"_qs, u"''"_qs) + u"'"_qs;
-}
-
-struct Load {
-    qint64 requests = 0;
-    qint64 vehicles = 0;
-    double seconds = 0;
+struct Workload {
+    const char* name;
+    const char* provider;
+    QString (*statement)(quint32 random, const QStringList& customers);
 };
 
-class Operation {
-public:
-    Operation(quint16 port, QByteArray token, qint64& requests)
-        : m_client(port)
-        , m_token(std::move(token))
-        , m_requests(requests)
-    {
-    }
-
-    HttpTestClient::Response run(const QString& provider, const QString& sql)
-    {
-        ++m_requests;
-        HttpTestClient::Response response = m_client.statement(provider, u"open"_qs, sql, m_token);
-        if (response.status != 200) {
-            std::fprintf(stderr, "%s failed: %d %s\n", qPrintable(sql.left(60)), response.status, response.body.constData());
-            std::exit(1);
-        }
-        return response;
-    }
-
-private:
-    HttpTestClient m_client;
-    QByteArray m_token;
-    qint64& m_requests;
+const Workload Workloads[] = {
+    {"S5 single vehicle", "DSP_carinfo",
+     [](quint32 random, const QStringList&) { return u"SELECT * FROM Mobile_Info WHERE ID=%1"_qs.arg(random % Vehicles + 1); }},
+    {"S4 customer's vehicles", "DSP_carinfo",
+     [](quint32 random, const QStringList& customers) {
+         return u"SELECT * FROM Mobile_Info WHERE Mobile_Consumer_ID='%1' order by Mobile_VehicleName,Mobile_VehicleRegistration"_qs.arg(
+             customers[random % customers.size()]);
+     }},
 };
 
-QByteArray signIn(quint16 port, const QString& user, qint64& requests)
+struct Figures {
+    double requestsPerSecond = 0;
+    double p50Ms = 0;
+    double p99Ms = 0;
+    qint64 failures = 0;
+};
+
+QByteArray signIn(quint16 port)
 {
-    Operation operation(port, {}, requests);
-    return operation.run(u"DSP_logon"_qs, u"select * from UserInfo where User_Name=%1 and User_Pwd=%2"_qs.arg(quoted(user), quoted(Password)))
+    HttpTestClient client(port);
+    return client
+        .statement(u"DSP_logon"_qs, u"open"_qs,
+                   u"select * from UserInfo where User_Name='admin' and User_Pwd='%1'"_qs.arg(Password))
         .header("X-Session-Token");
 }
 
-QStringList rangeOf(quint16 port, const QByteArray& token, const QString& user, qint64& requests)
+// One client: requests until the time is up; the latency of each in microseconds.
+void runClient(quint16 port, const QByteArray& token, const Workload& workload, const QStringList& customers,
+               QList<qint64>& latencies, qint64& failures)
 {
-    Operation operation(port, token, requests);
-    const HttpTestClient::Response row = operation.run(u"DSP_logon"_qs, u"SELECT * FROM UserInfo WHERE User_Name=%1"_qs.arg(quoted(user)));
-    const QJsonArray columns = row.json()[u"columns"].toArray();
-    return row.json()[u"rows"].toArray()[0].toArray()[columns.toVariantList().indexOf(u"User_RangerList"_qs)].toString().split(u',');
+    HttpTestClient client(port);
+    QRandomGenerator random{QRandomGenerator::global()->generate()};
+    QElapsedTimer whole;
+    whole.start();
+    QElapsedTimer one;
+    while (whole.elapsed() < Seconds * 1000) {
+        one.start();
+        const HttpTestClient::Response response =
+            client.statement(QString::fromLatin1(workload.provider), u"open"_qs, workload.statement(random.generate(), customers), token);
+        latencies.append(one.nsecsElapsed() / 1000);
+        if (response.status != 200) {
+            ++failures;
+        }
+    }
 }
 
-Load customerLoad(quint16 port)
+Figures measure(quint16 port, const QList<QByteArray>& tokens, const Workload& workload, const QStringList& customers,
+                int clients)
 {
-    Load load;
+    QList<QList<qint64>> latencies(clients);
+    QList<qint64> failures(clients, 0);
     QElapsedTimer timer;
     timer.start();
-    const QByteArray token = signIn(port, u"admin"_qs, load.requests);
-    const QStringList customers = rangeOf(port, token, u"admin"_qs, load.requests);
-    {
-        Operation count(port, token, load.requests);
-        for (const QString& customer : customers) {
-            count.run(u"DSP_logon"_qs, u"SELECT Count(*) AS CarInfoCount FROM Mobile_Info WHERE Mobile_Consumer_ID=%1"_qs.arg(quoted(customer)));
-        }
+    std::vector<std::thread> threads;
+    for (int i = 0; i < clients; ++i) {
+        threads.emplace_back(runClient, port, tokens[i], std::cref(workload), std::cref(customers), std::ref(latencies[i]),
+                             std::ref(failures[i]));
     }
-    {
-        Operation vehicles(port, token, load.requests);
-        for (const QString& customer : customers) {
-            load.vehicles += vehicles
-                                 .run(u"DSP_carinfo"_qs,
-                                      u"SELECT * FROM Mobile_Info WHERE Mobile_Consumer_ID=%1 order by Mobile_VehicleName,Mobile_VehicleRegistration"_qs
-                                          .arg(quoted(customer)))
-                                 .json()[u"rows"]
-                                 .toArray()
-                                 .size();
-        }
+    for (std::thread& thread : threads) {
+        thread.join();
     }
-    {
-        Operation consumers(port, token, load.requests);
-        for (const QString& customer : customers) {
-            consumers.run(u"DSP_ConsumerInfo"_qs, u"SELECT * FROM Consumer_Info WHERE Consumer_ID=%1"_qs.arg(customer));
-        }
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    QList<qint64> all;
+    for (const QList<qint64>& each : latencies) {
+        all += each;
     }
-    load.seconds = double(timer.nsecsElapsed()) / 1e9;
-    return load;
+    std::sort(all.begin(), all.end());
+    Figures figures;
+    figures.requestsPerSecond = double(all.size()) / seconds;
+    figures.p50Ms = double(all.value(all.size() / 2)) / 1000;
+    figures.p99Ms = double(all.value(all.size() * 99 / 100)) / 1000;
+    figures.failures = std::accumulate(failures.begin(), failures.end(), qint64(0));
+    return figures;
 }
 
-Load vehicleLoad(quint16 port)
+bool measureBackend(const char* backend, const QString& url)
 {
-    Load load;
-    QElapsedTimer timer;
-    timer.start();
-    const QByteArray token = signIn(port, u"bylist"_qs, load.requests);
-    const QStringList vehicles = rangeOf(port, token, u"bylist"_qs, load.requests);
-    Operation operation(port, token, load.requests);
-    for (const QString& vehicle : vehicles) {
-        load.vehicles += operation.run(u"DSP_carinfo"_qs, u"SELECT * FROM Mobile_Info WHERE ID=%1"_qs.arg(vehicle)).json()[u"rows"].toArray().size();
-    }
-    load.seconds = double(timer.nsecsElapsed()) / 1e9;
-    return load;
-}
-
-void report(const char* backend, const char* pattern, const Load& load)
-{
-    std::printf("  %-10s %-34s %6lld requests %6lld vehicles %7.2f s %8.0f requests/s\n", backend, pattern,
-                static_cast<long long>(load.requests), static_cast<long long>(load.vehicles), load.seconds,
-                double(load.requests) / load.seconds);
-}
-
-bool measure(const char* backend, const QString& url)
-{
-    QElapsedTimer seeding;
-    seeding.start();
+    // The first customer is the head office, without vehicles.
     if (!ServerProcess::seed(QStringLiteral(ORVA_APPSERVER), url, {Customers + 1, Vehicles, 0, Password}, 600000)) {
         std::fprintf(stderr, "seeding %s failed\n", backend);
         return false;
     }
-    AddVehicleListUser(url, u"bylist"_qs, Password, Vehicles);
-    std::printf("  %-10s seeded %d vehicles in %d customers in %.1f s\n", backend, Vehicles, Customers, seeding.elapsed() / 1000.0);
+    QStringList customers;
+    for (const QVariantList& row : Storage::open(url)
+                                       ->query(u"SELECT DISTINCT Mobile_Consumer_ID FROM Mobile_Info"_qs, {},
+                                               {{u"Mobile_Consumer_ID"_qs, ColumnType::Text}})
+                                       .rows) {
+        customers.append(row[0].toString());
+    }
     ServerProcess server(QStringLiteral(ORVA_APPSERVER), {u"--db"_qs, url, u"--listen"_qs, u"127.0.0.1:0"_qs});
     if (server.port() == 0) {
         std::fprintf(stderr, "appserver on %s did not start\n", backend);
         return false;
     }
-    report(backend, "by customers (S1 S2 S3 S4 S6)", customerLoad(server.port()));
-    report(backend, "by single vehicles (S1 S2 S5)", vehicleLoad(server.port()));
-    return true;
+    QList<QByteArray> tokens;
+    for (int i = 0; i < ClientCounts[std::size(ClientCounts) - 1]; ++i) {
+        tokens.append(signIn(server.port()));
+        if (tokens.last().isEmpty()) {
+            std::fprintf(stderr, "sign-in on %s failed\n", backend);
+            return false;
+        }
+    }
+    bool ok = true;
+    for (const Workload& workload : Workloads) {
+        double single = 0;
+        for (const int clients : ClientCounts) {
+            const Figures figures = measure(server.port(), tokens, workload, customers, clients);
+            std::printf("  %-10s %-24s %2d clients %8.0f requests/s  p50 %6.2f ms  p99 %6.2f ms%s\n", backend, workload.name,
+                        clients, figures.requestsPerSecond, figures.p50Ms, figures.p99Ms,
+                        figures.failures > 0 ? qPrintable(u"  %1 FAILED"_qs.arg(figures.failures)) : "");
+            ok = ok && figures.failures == 0;
+            if (clients == 1) {
+                single = figures.requestsPerSecond;
+            } else if (clients == 8) {
+                std::printf("  %-10s %-24s 8 clients give %.2f times the throughput of one (goal >= 1.6)%s\n", backend,
+                            workload.name, figures.requestsPerSecond / single,
+                            std::strcmp(workload.name, Workloads[0].name) == 0
+                                ? qPrintable(u"; p99 %1 ms (goal < 10 ms)"_qs.arg(figures.p99Ms, 0, 'f', 2))
+                                : "");
+            }
+        }
+    }
+    return ok;
 }
 
 } // namespace
@@ -158,9 +164,10 @@ int main(int argc, char* argv[])
 {
     PinLocalTimeZone();
     QCoreApplication app(argc, argv);
-    std::printf("appserver_load: %d vehicles, %d customers with vehicles, one connection per client operation\n", Vehicles, Customers);
+    std::printf("appserver_load: %d vehicles in %d customers; 1, 8 and 32 clients on connections of their own, %d s each\n",
+                Vehicles, Customers, Seconds);
     QTemporaryDir directory;
-    bool ok = measure("SQLite", u"sqlite:"_qs + directory.filePath(u"fleet.db"_qs));
+    bool ok = measureBackend("SQLite", u"sqlite:"_qs + directory.filePath(u"fleet.db"_qs));
     const QString postgres = qEnvironmentVariable("ORVA_TEST_POSTGRES_URL");
     if (postgres.isEmpty()) {
         std::printf("  PostgreSQL skipped: run through scripts/bench, which starts one\n");
@@ -170,7 +177,7 @@ int main(int argc, char* argv[])
     Storage::open(postgres)->execute(u"CREATE DATABASE "_qs + name);
     QUrl url(postgres);
     url.setPath(u"/"_qs + name);
-    ok = measure("PostgreSQL", url.toString()) && ok;
+    ok = measureBackend("PostgreSQL", url.toString()) && ok;
     Storage::open(postgres)->execute(u"DROP DATABASE IF EXISTS %1 WITH (FORCE)"_qs.arg(name));
     return ok ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "fleetsimulator.h"
 
+#include "storage.h"
+
 #include <cmath>
 
 namespace {
@@ -137,4 +139,25 @@ SimVehicle* FleetSimulator::byId(qint64 id)
 {
     const auto found = m_byId.constFind(id);
     return found == m_byId.cend() ? nullptr : &m_vehicles[*found];
+}
+
+QList<SimVehicle> LoadSimVehicles(Storage& storage, int limit)
+{
+    const ResultSet rows = storage.query(
+        QStringLiteral("SELECT ID, Mobile_ID, Mobile_Consumer_ID, Mobile_VehicleRegistration FROM Mobile_Info ORDER BY ID"), {},
+        {{QStringLiteral("ID"), ColumnType::Integer}, {QStringLiteral("Mobile_ID"), ColumnType::Text},
+         {QStringLiteral("Mobile_Consumer_ID"), ColumnType::Text}, {QStringLiteral("Mobile_VehicleRegistration"), ColumnType::Text}});
+    QList<SimVehicle> vehicles;
+    for (const QVariantList& row : rows.rows) {
+        if (limit > 0 && vehicles.size() >= limit) {
+            break;
+        }
+        SimVehicle vehicle;
+        vehicle.id = row[0].toLongLong();
+        vehicle.terminal = row[1].toString().trimmed();
+        vehicle.customerId = row[2].toString().trimmed();
+        vehicle.plate = row[3].toString().trimmed();
+        vehicles.append(vehicle);
+    }
+    return vehicles;
 }

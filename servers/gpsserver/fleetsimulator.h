@@ -6,6 +6,8 @@
 #include <QRandomGenerator>
 #include <QString>
 
+class Storage;
+
 // One vehicle of the simulated fleet.
 struct SimVehicle {
     enum class Mode { Moving, Parked, Silent };
@@ -83,3 +85,7 @@ private:
     QRandomGenerator m_random;
     double m_alarmDebt = 0;
 };
+
+// The vehicles of the fleet database in the order of their numbers, the first limit of them
+// (0: all).
+QList<SimVehicle> LoadSimVehicles(Storage& storage, int limit);

@@ -20,27 +20,6 @@ int fail(const QString& message)
     return 1;
 }
 
-QList<SimVehicle> loadFleet(Storage& storage, int limit)
-{
-    const ResultSet rows = storage.query(
-        QStringLiteral("SELECT ID, Mobile_ID, Mobile_Consumer_ID, Mobile_VehicleRegistration FROM Mobile_Info ORDER BY ID"), {},
-        {{QStringLiteral("ID"), ColumnType::Integer}, {QStringLiteral("Mobile_ID"), ColumnType::Text},
-         {QStringLiteral("Mobile_Consumer_ID"), ColumnType::Text}, {QStringLiteral("Mobile_VehicleRegistration"), ColumnType::Text}});
-    QList<SimVehicle> vehicles;
-    for (const QVariantList& row : rows.rows) {
-        if (limit > 0 && vehicles.size() >= limit) {
-            break;
-        }
-        SimVehicle vehicle;
-        vehicle.id = row[0].toLongLong();
-        vehicle.terminal = row[1].toString().trimmed();
-        vehicle.customerId = row[2].toString().trimmed();
-        vehicle.plate = row[3].toString().trimmed();
-        vehicles.append(vehicle);
-    }
-    return vehicles;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -93,7 +72,7 @@ int main(int argc, char* argv[])
             || qAbs(simulation.centreLatitude) > 90) {
             return fail(QStringLiteral("--centre wants LONGITUDE,LATITUDE"));
         }
-        FleetSimulator fleet(loadFleet(*storage, options.value(QStringLiteral("vehicles")).toInt()), simulation, clock.now());
+        FleetSimulator fleet(LoadSimVehicles(*storage, options.value(QStringLiteral("vehicles")).toInt()), simulation, clock.now());
         GpsServer::Options serving;
         serving.maxClients = qMax(1, options.value(QStringLiteral("max-clients")).toInt());
         GpsServer server(*storage, clock, fleet, serving);

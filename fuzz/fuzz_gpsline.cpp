@@ -7,6 +7,7 @@
 #include "linkframing.h"
 #include "seed.h"
 #include "storage.h"
+#include "trackwriter.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -32,7 +33,8 @@ const QString Password = QStringLiteral("pw");
 class Harness {
 public:
     Harness()
-        : m_storage(Storage::open(QStringLiteral("sqlite:") + m_directory.filePath(QStringLiteral("fleet.db"))))
+        : m_url(QStringLiteral("sqlite:") + m_directory.filePath(QStringLiteral("fleet.db")))
+        , m_storage(Storage::open(m_url))
     {
         m_storage->createSchema();
         SeedFleet(*m_storage, {2, 4, 0, Password}, m_clock.now());
@@ -41,7 +43,8 @@ public:
         options.garbageLimit = INT_MAX;
         options.maxLinesPerSecond = INT_MAX;
         options.commandDelayMs = 0;
-        m_server = std::make_unique<GpsServer>(*m_storage, m_clock, *m_fleet, options);
+        m_writer = std::make_unique<TrackWriter>(m_url, TrackWriter::Options{}, [](const QString&) {});
+        m_server = std::make_unique<GpsServer>(*m_storage, *m_writer, m_clock, *m_fleet, options);
         if (!m_server->listen(QHostAddress::LocalHost, 0)) {
             std::abort();
         }
@@ -92,8 +95,10 @@ private:
     }
 
     QTemporaryDir m_directory;
+    QString m_url;
     SystemClock m_clock;
     std::unique_ptr<Storage> m_storage;
+    std::unique_ptr<TrackWriter> m_writer;
     std::unique_ptr<FleetSimulator> m_fleet;
     std::unique_ptr<GpsServer> m_server;
     std::unique_ptr<QTcpSocket> m_seat;

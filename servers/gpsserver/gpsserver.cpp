@@ -8,6 +8,8 @@
 #include "linkfields.h"
 #include "linkframing.h"
 #include "passwords.h"
+#include "storage.h"
+#include "trackwriter.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -42,6 +44,12 @@ QByteArray operationLine(const RecordedOperation& operation)
                                                                           .set(OperateType, operation.operateType)
                                                                           .set(OperateContent, operation.content)
                                                                           .set(OperateScribe, operation.scribe));
+}
+
+TrackFix trackFix(const SimFix& fix, const QDateTime& received)
+{
+    return {fix.vehicle->id, fix.vehicle->plate, fix.gpsTime,   received,   fix.longitude, fix.latitude,
+            fix.speed,       fix.direction,      fix.status,    fix.detail, fix.vehicle->mileage, fix.valid};
 }
 
 QByteArray logResultLine(const LinkMessage<LogResultField>& kind, qint64 purview, qint64 total, const QString& text)
@@ -86,13 +94,14 @@ struct GpsServer::Client {
     QSet<qint64> muted;
 };
 
-GpsServer::GpsServer(Storage& storage, const Clock& clock, FleetSimulator& fleet, Options options, QObject* parent)
+GpsServer::GpsServer(Storage& storage, TrackWriter& writer, const Clock& clock, FleetSimulator& fleet, Options options,
+                     QObject* parent)
     : QObject(parent)
     , m_storage(storage)
     , m_clock(clock)
     , m_fleet(fleet)
     , m_options(options)
-    , m_recorder(storage)
+    , m_writer(writer)
     , m_sessions(storage, clock)
     , m_catalogue(storage, m_sessions)
     , m_listener(new QTcpServer(this))
@@ -112,7 +121,7 @@ void GpsServer::relayThrough(const QString& databaseUrl)
     m_relay = std::make_unique<OperationRelay>(
         databaseUrl, OperationRelay::Listener{[this](const RecordedOperation& operation) { relayed(operation); },
                                               [this](qint64 vehicleId) { releasedElsewhere(vehicleId); }});
-    m_recorder.setRelay(m_relay.get());
+    m_writer.setRelay(m_relay->instance());
 }
 
 quint16 GpsServer::port() const
@@ -286,6 +295,13 @@ void GpsServer::result(Client& client, const QString& terminal, int code)
     send(client, LinkEncoder::Line(LinkKinds::CommandResult, LinkPayload<SendResultField>().set(Target, terminal).set(SendResp, code)));
 }
 
+void GpsServer::record(RecordedOperation operation)
+{
+    WriteBatch batch;
+    batch.operations.append(std::move(operation));
+    m_writer.push(std::move(batch));
+}
+
 void GpsServer::command(Client& client, const Request& request)
 {
     const LinkFields<TerminalCommandField> fields(request.fields);
@@ -299,7 +315,7 @@ void GpsServer::command(Client& client, const Request& request)
         result(client, terminal, SendResp::Offline);
         return;
     }
-    m_recorder.recordOperation({vehicle->id, terminal, CommandOperation, LinkField::text(LinkField::secondPart(request.payload)),
+    record({vehicle->id, terminal, CommandOperation, LinkField::text(LinkField::secondPart(request.payload)),
                                 u"指令"_qs, client.session.userName, m_clock.now()});
     result(client, terminal, SendResp::Forwarded);
     QTimer::singleShot(m_options.commandDelayMs, this, [this, id = client.id, terminal] {
@@ -314,7 +330,9 @@ void GpsServer::command(Client& client, const Request& request)
         client.muted.remove(vehicle->id);
         if (const std::optional<SimFix> fix = m_fleet.reportNow(vehicle->id, m_clock.now())) {
             sendFix(*fix);
-            m_recorder.recordFixes({*fix}, m_clock.now());
+            WriteBatch batch;
+            batch.fixes.append(trackFix(*fix, m_clock.now()));
+            m_writer.push(std::move(batch));
         }
     }
 }
@@ -395,7 +413,7 @@ void GpsServer::releasedElsewhere(qint64 vehicleId)
 
 void GpsServer::passOn(const RecordedOperation& operation, const Client* except)
 {
-    m_recorder.recordOperation(operation);
+    record(operation);
     sendOperation(operation.vehicleId, operationLine(operation), except);
 }
 
@@ -489,14 +507,25 @@ void GpsServer::sendFix(const SimFix& fix, Client* only)
 
 void GpsServer::step(double elapsedSeconds)
 {
+    if (!m_writer.hasRoom()) {
+        if (!m_fleetWaiting) {
+            log(QStringLiteral("gpsserver: the database is behind, the fleet waits for it"));
+        }
+        m_fleetWaiting = true;
+        return;
+    }
+    m_fleetWaiting = false;
     const QDateTime now = m_clock.now();
+    WriteBatch batch;
     const QList<SimFix> fixes = m_fleet.advance(now);
+    batch.fixes.reserve(fixes.size());
     for (const SimFix& fix : fixes) {
         sendFix(fix);
+        batch.fixes.append(trackFix(fix, now));
     }
-    m_recorder.recordFixes(fixes, now);
     for (const SimAlarm& alarm : m_fleet.alarms(now, elapsedSeconds)) {
-        m_recorder.recordAlarm(alarm, now);
+        batch.alarms.append({alarm.vehicle->id, alarm.vehicle->terminal, alarm.alarmClass, alarm.name, alarm.description, alarm.time,
+                             now, alarm.vehicle->longitude, alarm.vehicle->latitude, alarm.speed, alarm.vehicle->heading});
         using enum AlarmField;
         const LinkPayload<AlarmField> payload = LinkPayload<AlarmField>()
                                                     .set(Target, alarm.vehicle->terminal)
@@ -517,4 +546,5 @@ void GpsServer::step(double elapsedSeconds)
             send(*seat, LinkEncoder::Line(LinkKinds::AlarmReport.withSubType(alarmClass), payload));
         }
     }
+    m_writer.push(std::move(batch));
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "fleetrecorder.h"
 #include "fleetsimulator.h"
 #include "linkmessages.h"
 #include "operationrelay.h"
@@ -16,6 +15,8 @@
 class Clock;
 class CommaFields;
 class QTcpServer;
+class Storage;
+class TrackWriter;
 
 // The GPS communication server: speaks the line protocol with any number of monitoring clients,
 // checks their log-on against the fleet database, sends each the reports and alarms of the
@@ -40,7 +41,9 @@ public:
         qsizetype maxPayloadBytes = 16 * 1024;
     };
 
-    GpsServer(Storage& storage, const Clock& clock, FleetSimulator& fleet, Options options, QObject* parent = nullptr);
+    // The storage serves log-ons and statements; the writer takes every record to be stored.
+    GpsServer(Storage& storage, TrackWriter& writer, const Clock& clock, FleetSimulator& fleet, Options options,
+              QObject* parent = nullptr);
     ~GpsServer() override;
 
     bool listen(const QHostAddress& address, quint16 port);
@@ -49,7 +52,8 @@ public:
     void relayThrough(const QString& databaseUrl);
     quint16 port() const;
 
-    // Sends and stores the reports due by now and the alarms raised since the last step.
+    // Sends and stores the reports due by now and the alarms raised since the last step; while
+    // the writer is full the fleet waits, its reports due at the next step.
     void step(double elapsedSeconds);
 
 private:
@@ -79,6 +83,7 @@ private:
     void sms(Client& client, const Request& request);
     void statementOrNote(Client& client, const Request& request);
     void result(Client& client, const QString& terminal, int code);
+    void record(RecordedOperation operation);
     // Stores the operation and sends it to the seats of its vehicle but one.
     void passOn(const RecordedOperation& operation, const Client* except);
     void sendOperation(qint64 vehicleId, const QByteArray& line, const Client* except);
@@ -102,7 +107,8 @@ private:
     const Clock& m_clock;
     FleetSimulator& m_fleet;
     Options m_options;
-    FleetRecorder m_recorder;
+    TrackWriter& m_writer;
+    bool m_fleetWaiting = false;
     SessionStore m_sessions;
     StatementCatalogue m_catalogue;
     QTcpServer* m_listener;

@@ -4,6 +4,7 @@
 #include "localtimezone.h"
 #include "quitonsignals.h"
 #include "storage.h"
+#include "trackwriter.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -46,6 +47,8 @@ int main(int argc, char* argv[])
         {QStringLiteral("centre"), QStringLiteral("longitude,latitude the fleet moves around"), QStringLiteral("lon,lat"),
          QStringLiteral("113.27,23.12")},
         {QStringLiteral("max-clients"), QStringLiteral("clients served at once"), QStringLiteral("n"), QStringLiteral("256")},
+        {QStringLiteral("writer-queue"), QStringLiteral("records waiting to be stored before the fleet waits"), QStringLiteral("n"),
+         QString::number(TrackWriter::Options().maxQueued)},
     });
     options.process(app);
     if (!options.isSet(QStringLiteral("db"))) {
@@ -73,9 +76,15 @@ int main(int argc, char* argv[])
             return fail(QStringLiteral("--centre wants LONGITUDE,LATITUDE"));
         }
         FleetSimulator fleet(LoadSimVehicles(*storage, options.value(QStringLiteral("vehicles")).toInt()), simulation, clock.now());
+        TrackWriter::Options writing;
+        writing.maxQueued = qMax(1, options.value(QStringLiteral("writer-queue")).toInt());
+        TrackWriter writer(options.value(QStringLiteral("db")), writing, [](const QString& line) {
+            std::printf("%s\n", qPrintable(line));
+            std::fflush(stdout);
+        });
         GpsServer::Options serving;
         serving.maxClients = qMax(1, options.value(QStringLiteral("max-clients")).toInt());
-        GpsServer server(*storage, clock, fleet, serving);
+        GpsServer server(*storage, writer, clock, fleet, serving);
         if (storage->dialect() == Storage::Dialect::PostgreSQL) {
             server.relayThrough(options.value(QStringLiteral("db")));
         }

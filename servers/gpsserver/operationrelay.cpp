@@ -25,9 +25,9 @@ OperationRelay::OperationRelay(const QString& databaseUrl, Listener listener)
 
 OperationRelay::~OperationRelay() = default;
 
-QString OperationRelay::announcement(qint64 operationId) const
+QString OperationRelay::announcement(const QString& instance, qint64 operationId)
 {
-    return m_instance + u' ' + QString::number(operationId);
+    return instance + u' ' + QString::number(operationId);
 }
 
 void OperationRelay::release(qint64 vehicleId)

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "fleetrecorder.h"
+#include "writebatch.h"
 
 #include <functional>
 #include <memory>
+
+class Storage;
 
 // Operator actions between GPS servers on one PostgreSQL database: each server announces the
 // operations its seats pass on (the stored OperationLog row, by its id) and the alarm handlings
@@ -22,8 +24,11 @@ public:
     OperationRelay(const QString& databaseUrl, Listener listener);
     ~OperationRelay();
 
-    // What to notify on Channel when the operation's row is stored, as part of that transaction.
-    QString announcement(qint64 operationId) const;
+    // Tells this server's own announcements from the others'.
+    const QString& instance() const { return m_instance; }
+    // What the server instance notifies on Channel when the operation's row is stored, as part of
+    // that transaction.
+    static QString announcement(const QString& instance, qint64 operationId);
     // Throws StorageError.
     void release(qint64 vehicleId);
 
@@ -31,7 +36,6 @@ private:
     void heard(const QString& payload);
     void read(qint64 operationId);
 
-    // Tells this server's own announcements from the others'.
     const QString m_instance;
     Listener m_listener;
     std::unique_ptr<Storage> m_storage;

@@ -6,6 +6,7 @@
 #include "storage.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -450,36 +451,102 @@ TEST_F(GpsServerTest, LineWithoutEndIsNotBufferedForever)
     EXPECT_TRUE(admin->waitFor(line(LinkKinds::HeartbeatReply)));
 }
 
-// A server told to stop writes what it holds back: each vehicle's stored last position is its
-// newest fix in the track.
-TEST(GpsServerEnd, StoppedServerLeavesEveryLastPositionWritten)
+// A seeded fleet of its own (24 vehicles in 4 customers) for tests that stop, kill or block
+// its server.
+struct OwnFleet {
+    OwnFleet() { seeded = ServerProcess::seed(QStringLiteral(ORVA_APPSERVER), url, {4, 24, 0, Password}); }
+
+    std::unique_ptr<ServerProcess> start(const QStringList& options) const
+    {
+        return std::make_unique<ServerProcess>(
+            QStringLiteral(ORVA_GPSSERVER),
+            QStringList{u"--db"_qs, url, u"--listen"_qs, u"127.0.0.1:0"_qs, u"--simulate"_qs, u"--alarm-rate"_qs, u"0"_qs} + options);
+    }
+
+    qint64 trackRows() const
+    {
+        return Storage::open(url)->query(u"SELECT COUNT(*) AS n FROM GpsTrack"_qs, {}, {{u"n"_qs, ColumnType::Integer}}).rows[0][0].toLongLong();
+    }
+
+    QTemporaryDir directory;
+    QString url = u"sqlite:"_qs + directory.filePath(u"fleet.db"_qs);
+    bool seeded = false;
+};
+
+// However the server ends, even killed, each vehicle's stored current and daily last position is
+// its newest fix in the track: they are written in one transaction.
+TEST(GpsServerEnd, EndedServerLeavesEveryLastPositionWithItsTrack)
 {
-    for (const int signal : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(signal);
-        QTemporaryDir directory;
-        const QString fleet = u"sqlite:"_qs + directory.filePath(u"fleet.db"_qs);
-        ASSERT_TRUE(ServerProcess::seed(QStringLiteral(ORVA_APPSERVER), fleet, {4, 24, 0, Password}));
-        ServerProcess server(QStringLiteral(ORVA_GPSSERVER), {u"--db"_qs, fleet, u"--listen"_qs, u"127.0.0.1:0"_qs, u"--simulate"_qs,
-                                                               u"--interval"_qs, u"1"_qs, u"--alarm-rate"_qs, u"0"_qs});
-        ASSERT_NE(server.port(), 0);
-        const auto trackRows = [&] {
-            return Storage::open(fleet)->query(u"SELECT COUNT(*) AS n FROM GpsTrack"_qs, {}, {{u"n"_qs, ColumnType::Integer}})
-                .rows[0][0]
-                .toLongLong();
-        };
-        // A few rounds of reports, well inside the interval at which last positions are written.
-        ASSERT_TRUE(PumpUntil([&] { return trackRows() >= 60; }, 20000));
-        EXPECT_EQ(server.stop(signal), 0);
-        const ResultSet rows = Storage::open(fleet)->query(
-            u"SELECT t.MobileID AS id, MAX(t.RecvTime) AS newest, MAX(l.Recvtime) AS last FROM GpsTrack t "
-            "LEFT JOIN LastGpsLog l ON l.MobileID=t.MobileID GROUP BY t.MobileID"_qs,
-            {}, {{u"id"_qs, ColumnType::Integer}, {u"newest"_qs, ColumnType::DateTime}, {u"last"_qs, ColumnType::DateTime}});
+    struct Ending {
+        int signal;
+        int exitCode;
+    };
+    for (const Ending ending : {Ending{SIGTERM, 0}, Ending{SIGINT, 0}, Ending{SIGKILL, -1}}) {
+        SCOPED_TRACE(ending.signal);
+        const OwnFleet fleet;
+        ASSERT_TRUE(fleet.seeded);
+        const std::unique_ptr<ServerProcess> server = fleet.start({u"--interval"_qs, u"1"_qs});
+        ASSERT_NE(server->port(), 0);
+        // A few rounds of reports.
+        ASSERT_TRUE(PumpUntil([&] { return fleet.trackRows() >= 60; }, 20000));
+        EXPECT_EQ(server->stop(ending.signal), ending.exitCode);
+        const ResultSet rows = Storage::open(fleet.url)->query(
+            u"SELECT t.MobileID AS id, MAX(t.GpsTime) AS newest, MAX(l.GpsTime) AS last, MAX(d.GpsTime) AS daily "
+            "FROM GpsTrack t LEFT JOIN LastGpsLog l ON l.MobileID=t.MobileID "
+            "LEFT JOIN EveryDayLastGpsLog d ON d.MobileID=t.MobileID AND d.LogDay=substr(t.GpsTime, 1, 10) GROUP BY t.MobileID"_qs,
+            {},
+            {{u"id"_qs, ColumnType::Integer}, {u"newest"_qs, ColumnType::DateTime}, {u"last"_qs, ColumnType::DateTime},
+             {u"daily"_qs, ColumnType::DateTime}});
         // Every vehicle but the silent ones.
         ASSERT_GE(rows.rows.size(), 20);
         for (const QVariantList& row : rows.rows) {
             EXPECT_EQ(row[2].toString(), row[1].toString()) << "vehicle " << row[0].toLongLong();
+            EXPECT_EQ(row[3].toString(), row[1].toString()) << "vehicle " << row[0].toLongLong();
         }
     }
+}
+
+// While another connection holds the database's write lock, seats still get every report at
+// once, and each report is stored once the lock is gone.
+TEST(GpsServerStorage, SeatsAreServedWhileTheDatabaseIsLockedAndNothingIsLost)
+{
+    const OwnFleet fleet;
+    ASSERT_TRUE(fleet.seeded);
+    const std::unique_ptr<ServerProcess> server = fleet.start({u"--interval"_qs, u"1"_qs});
+    ASSERT_NE(server->port(), 0);
+    LineClient admin(server->port());
+    ASSERT_TRUE(admin.logOn(u"admin"_qs, Password));
+    ASSERT_TRUE(admin.waitFor([](const ReceivedLine& received) { return received.kind == LinkKinds::PositionReport; }));
+
+    const std::unique_ptr<Storage> blocker = Storage::open(fleet.url);
+    blocker->transaction();
+    QSet<QString> received;
+    qint64 longestGapMs = 0;
+    QElapsedTimer sinceLast;
+    sinceLast.start();
+    const QDeadlineTimer locked(3000);
+    admin.waitFor([&](const ReceivedLine& line) {
+        if (line.kind == LinkKinds::PositionReport) {
+            longestGapMs = qMax(longestGapMs, sinceLast.restart());
+            received.insert(line.fields.value(0) + u'|' + line.fields.value(int(PositionField::GpsDate)) + u' '
+                            + line.fields.value(int(PositionField::GpsTime)));
+        }
+        return locked.hasExpired();
+    }, 4000);
+    blocker->rollback();
+    EXPECT_LT(longestGapMs, 1000);
+    ASSERT_GE(received.size(), 40);
+
+    const auto stored = [&] {
+        const ResultSet rows = Storage::open(fleet.url)->query(u"SELECT MobileID, GpsTime FROM GpsTrack"_qs, {},
+                                                               {{u"MobileID"_qs, ColumnType::Integer}, {u"GpsTime"_qs, ColumnType::DateTime}});
+        QSet<QString> fixes;
+        for (const QVariantList& row : rows.rows) {
+            fixes.insert(terminal(int(row[0].toLongLong())) + u'|' + row[1].toString());
+        }
+        return fixes;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return stored().contains(received); }, 10000));
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 
 #include "clock.h"
 #include "datetimetext.h"
+#include "logonthrottle.h"
 #include "rowsjson.h"
-#include "sessionstore.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -16,7 +16,7 @@ namespace {
 
 HttpResponse error(int status, const QString& message)
 {
-    return {status, HttpServer::jsonError(message), {}};
+    return HttpServer::errorResponse(status, message);
 }
 
 QString bearerToken(const HttpRequest& request)
@@ -47,12 +47,20 @@ QString batchIds(const QStringList& ids)
 
 } // namespace
 
-AppService::AppService(Storage& storage, StatementCatalogue& catalogue, SessionStore& sessions, const Clock& clock)
-    : m_catalogue(catalogue)
-    , m_batch(storage, catalogue)
-    , m_sessions(sessions)
+AppService::AppService(std::unique_ptr<Storage> storage, SessionLimits sessionLimits, LogOnThrottle& throttle,
+                       const Clock& clock)
+    : m_storage(std::move(storage))
+    , m_sessions(*m_storage, clock, sessionLimits)
+    , m_catalogue(*m_storage, m_sessions)
+    , m_batch(*m_storage, m_catalogue)
+    , m_throttle(throttle)
     , m_clock(clock)
 {
+}
+
+void AppService::sweepSessions()
+{
+    m_sessions.sweep();
 }
 
 HttpResponse AppService::handle(const HttpRequest& request)
@@ -80,7 +88,7 @@ HttpResponse AppService::handle(const HttpRequest& request)
                           logged);
         } catch (const StatementError& refused) {
             return error(refused.status(), refused.message());
-        } catch (const StorageError& failed) {
+        } catch (const std::exception& failed) {
             return error(500, QString::fromLocal8Bit(failed.what()));
         }
     }();
@@ -101,10 +109,41 @@ HttpResponse AppService::single(QStringView provider, StatementMode mode, const 
     if (parseError.error != QJsonParseError::NoError || !body.isObject() || !sql.isString()) {
         return error(400, QStringLiteral("the body must be {\"sql\": \"<statement>\"}"));
     }
-    const StatementResult result = m_catalogue.run(provider, mode, sql.toString(), m_sessions.find(bearerToken(request)));
+    const std::shared_ptr<const ClientSession> session = m_sessions.find(bearerToken(request));
+    const StatementCatalogue::Match match = m_catalogue.match(provider, mode, sql.toString(), session.get());
+    if (match.signsIn()) {
+        return signIn(match, logged);
+    }
+    const StatementResult result = m_catalogue.run(match, session.get());
     logged = result.statementId;
     HttpResponse ok;
     ok.body = StatementJson(result, mode);
+    return ok;
+}
+
+HttpResponse AppService::signIn(const StatementCatalogue::Match& match, QString& logged)
+{
+    const QString userName = match.signInName();
+    const LogOnThrottle::Admission admission = m_throttle.admit(userName);
+    // The connection of a sign-in that did not succeed waits before its next request is read.
+    const int holdMs = int(m_throttle.policy().connectionWaitMs);
+    if (!admission.allowed) {
+        logged = QStringLiteral("S1-throttled");
+        HttpResponse refused = error(429, LogOnThrottle::refusal(admission));
+        refused.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray::number((admission.retryAfterMs + 999) / 1000)));
+        refused.holdMs = holdMs;
+        return refused;
+    }
+    const StatementResult result = m_catalogue.run(match, nullptr);
+    logged = result.statementId;
+    HttpResponse ok;
+    ok.body = StatementJson(result, StatementMode::Open);
+    if (result.rows.rows.isEmpty()) {
+        m_throttle.failed(userName);
+        ok.holdMs = holdMs;
+    } else {
+        m_throttle.succeeded(userName);
+    }
     if (!result.newToken.isEmpty()) {
         ok.headers.append(qMakePair(QByteArray("X-Session-Token"), result.newToken.toLatin1()));
     }
@@ -114,7 +153,7 @@ HttpResponse AppService::single(QStringView provider, StatementMode mode, const 
 HttpResponse AppService::batch(QStringView provider, const HttpRequest& request, QString& logged)
 {
     logged = QStringLiteral("batch");
-    const StatementBatch::Answer answer = m_batch.run(provider, request.body, m_sessions.find(bearerToken(request)));
+    const StatementBatch::Answer answer = m_batch.run(provider, request.body, m_sessions.find(bearerToken(request)).get());
     logged = batchIds(answer.statementIds);
     HttpResponse ok;
     ok.body = answer.body;

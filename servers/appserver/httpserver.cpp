@@ -1,19 +1,11 @@
 #include "httpserver.h"
 
+#include "httpconnection.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
-
-namespace {
-
-HttpResponse errorResponse(int status, const QString& message)
-{
-    return {status, HttpServer::jsonError(message), {}};
-}
-
-} // namespace
 
 QByteArray HttpServer::reasonPhrase(int status)
 {
@@ -27,6 +19,7 @@ QByteArray HttpServer::reasonPhrase(int status)
     case 411: return "Length Required";
     case 413: return "Content Too Large";
     case 415: return "Unsupported Media Type";
+    case 429: return "Too Many Requests";
     case 431: return "Request Header Fields Too Large";
     case 501: return "Not Implemented";
     case 503: return "Service Unavailable";
@@ -40,6 +33,14 @@ QByteArray HttpServer::jsonError(const QString& message)
     return QJsonDocument(QJsonObject{{QStringLiteral("error"), message}}).toJson(QJsonDocument::Compact);
 }
 
+HttpResponse HttpServer::errorResponse(int status, const QString& message)
+{
+    HttpResponse response;
+    response.status = status;
+    response.body = jsonError(message);
+    return response;
+}
+
 QByteArray SerialiseResponse(const HttpResponse& response, bool keepAlive)
 {
     QByteArray bytes = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + HttpServer::reasonPhrase(response.status)
@@ -51,9 +52,9 @@ QByteArray SerialiseResponse(const HttpResponse& response, bool keepAlive)
     return bytes + "\r\n" + response.body;
 }
 
-HttpServer::HttpServer(Handler handler, Limits limits, QObject* parent)
+HttpServer::HttpServer(Dispatch dispatch, Limits limits, QObject* parent)
     : QObject(parent)
-    , m_handler(std::move(handler))
+    , m_dispatch(std::move(dispatch))
     , m_limits(limits)
     , m_listener(new QTcpServer(this))
 {
@@ -75,73 +76,58 @@ quint16 HttpServer::port() const
 void HttpServer::accept()
 {
     while (QTcpSocket* socket = m_listener->nextPendingConnection()) {
-        if (m_connections >= m_limits.maxConnections) {
-            socket->write(SerialiseResponse(errorResponse(503, QStringLiteral("too many connections")), false));
-            socket->disconnectFromHost();
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            continue;
+        if (m_pending.size() >= m_limits.maxPending) {
+            // Connections that say nothing must not keep out those that do.
+            HttpConnection* oldest = m_connections.value(m_pending.takeFirst());
+            oldest->setRole(HttpConnection::Role::Leaving);
+            oldest->finish(errorResponse(408, QStringLiteral("request not received in time")));
         }
-        serve(socket);
+        const quint64 id = m_nextId++;
+        auto* connection = new HttpConnection(socket, m_limits, this);
+        m_connections.insert(id, connection);
+        m_pending.append(id);
+        connect(connection, &HttpConnection::requested, this, [this, id](HttpRequest request) { received(id, std::move(request)); });
+        connect(connection, &HttpConnection::closed, this, [this, id] { closed(id); });
+        connection->start();
     }
 }
 
-void HttpServer::serve(QTcpSocket* socket)
+void HttpServer::received(quint64 id, HttpRequest request)
 {
-    ++m_connections;
-    auto* parser = new HttpRequestParser;
-    auto* requestTimer = new QTimer(socket);
-    auto* idleTimer = new QTimer(socket);
-    requestTimer->setSingleShot(true);
-    idleTimer->setSingleShot(true);
-    idleTimer->start(m_limits.idleTimeoutMs);
-
-    auto finish = [socket](const HttpResponse& response) {
-        socket->write(SerialiseResponse(response, false));
-        socket->disconnectFromHost();
-    };
-    connect(requestTimer, &QTimer::timeout, socket, [finish] {
-        finish(errorResponse(408, QStringLiteral("request not received in time")));
-    });
-    connect(idleTimer, &QTimer::timeout, socket, [socket] { socket->disconnectFromHost(); });
-    connect(socket, &QTcpSocket::readyRead, socket, [this, socket, parser, requestTimer, idleTimer, finish] {
-        idleTimer->stop();
-        HttpRequestParser::State state = parser->feed(socket->readAll());
-        while (state == HttpRequestParser::State::Complete) {
-            requestTimer->stop();
-            const HttpRequest request = parser->take();
-            HttpResponse response;
-            try {
-                response = m_handler(request);
-            } catch (const std::exception& error) {
-                response = errorResponse(500, QString::fromLocal8Bit(error.what()));
-            }
-            const bool keepAlive = request.keepAlive();
-            socket->write(SerialiseResponse(response, keepAlive));
-            if (!keepAlive) {
-                socket->disconnectFromHost();
-                return;
-            }
-            state = parser->state();
-        }
-        if (state == HttpRequestParser::State::Failed) {
-            finish(errorResponse(parser->errorStatus(), QString::fromLatin1(reasonPhrase(parser->errorStatus()))));
+    HttpConnection* connection = m_connections.value(id);
+    if (connection->role() == HttpConnection::Role::Pending) {
+        m_pending.removeOne(id);
+        if (m_working >= m_limits.maxConnections) {
+            connection->setRole(HttpConnection::Role::Leaving);
+            connection->finish(errorResponse(503, QStringLiteral("too many connections")));
             return;
         }
-        if (parser->hasPartialRequest()) {
-            if (!requestTimer->isActive()) {
-                requestTimer->start(m_limits.requestTimeoutMs);
-            }
-        } else {
-            requestTimer->stop();
-            idleTimer->start(m_limits.idleTimeoutMs);
-        }
-    });
-    connect(socket, &QTcpSocket::disconnected, this, [this, socket, parser] {
-        --m_connections;
-        delete parser;
-        socket->deleteLater();
-    });
-    if (socket->bytesAvailable() > 0) {
-        emit socket->readyRead();
+        connection->setRole(HttpConnection::Role::Working);
+        ++m_working;
     }
+    m_dispatch(std::move(request), [this, id](HttpResponse response) {
+        QMetaObject::invokeMethod(
+            this, [this, id, response = std::move(response)] { answered(id, response); }, Qt::QueuedConnection);
+    });
+}
+
+void HttpServer::answered(quint64 id, const HttpResponse& response)
+{
+    if (HttpConnection* connection = m_connections.value(id)) {
+        connection->answer(response);
+    }
+}
+
+void HttpServer::closed(quint64 id)
+{
+    HttpConnection* connection = m_connections.take(id);
+    if (connection == nullptr) {
+        return;
+    }
+    if (connection->role() == HttpConnection::Role::Pending) {
+        m_pending.removeOne(id);
+    } else if (connection->role() == HttpConnection::Role::Working) {
+        --m_working;
+    }
+    connection->deleteLater();
 }

@@ -2,14 +2,16 @@
 #include "clock.h"
 #include "listenaddress.h"
 #include "localtimezone.h"
+#include "logonthrottleoptions.h"
 #include "quitonsignals.h"
+#include "requestpool.h"
 #include "seed.h"
-#include "sessionstore.h"
-#include "statementcatalogue.h"
 #include "storage.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -19,6 +21,74 @@ int fail(const QString& message)
 {
     std::fprintf(stderr, "appserver: %s\n", qPrintable(message));
     return 1;
+}
+
+void log(const QString& line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+struct ServeOptions {
+    HttpServer::Limits limits;
+    SessionLimits sessions;
+    qint64 threads = QThread::idealThreadCount() + 1;
+};
+
+struct NumberOption {
+    QString name;
+    QString description;
+    QString unit;
+    qint64 minimum;
+    qint64& (*field)(ServeOptions&);
+};
+
+const QList<NumberOption>& numberOptions()
+{
+    using O = ServeOptions;
+    static const QList<NumberOption> options = {
+        {u"max-connections"_qs, u"connections served at once, once they have sent a request"_qs, u"n"_qs, 1,
+         [](O& o) -> qint64& { return o.limits.maxConnections; }},
+        {u"max-pending"_qs, u"connections that have not sent a whole request yet; beyond, the oldest is closed"_qs, u"n"_qs, 1,
+         [](O& o) -> qint64& { return o.limits.maxPending; }},
+        {u"request-timeout"_qs, u"milliseconds a request may take to arrive, on a new connection from its start"_qs, u"ms"_qs,
+         100, [](O& o) -> qint64& { return o.limits.requestTimeoutMs; }},
+        {u"idle-timeout"_qs, u"milliseconds an idle connection, or one whose answers are not read, stays open"_qs, u"ms"_qs, 100,
+         [](O& o) -> qint64& { return o.limits.idleTimeoutMs; }},
+        {u"max-unsent"_qs, u"bytes of a connection's answers not yet sent beyond which it is not read"_qs, u"bytes"_qs, 1024,
+         [](O& o) -> qint64& { return o.limits.maxUnsentBytes; }},
+        {u"session-idle"_qs, u"seconds an unused session lives"_qs, u"s"_qs, 1,
+         [](O& o) -> qint64& { return o.sessions.idleSeconds; }},
+        {u"work-table-rows"_qs, u"rows all the report work tables of one session may hold"_qs, u"n"_qs, 1,
+         [](O& o) -> qint64& { return o.sessions.workTableRows; }},
+        {u"threads"_qs, u"worker threads, each with its own database connection"_qs, u"n"_qs, 1,
+         [](O& o) -> qint64& { return o.threads; }},
+    };
+    return options;
+}
+
+void addServeOptions(QCommandLineParser& parser)
+{
+    ServeOptions defaults;
+    for (const NumberOption& option : numberOptions()) {
+        parser.addOption({option.name, option.description, option.unit, QString::number(option.field(defaults))});
+    }
+    AddLogOnThrottleOptions(parser);
+}
+
+std::optional<ServeOptions> serveOptions(const QCommandLineParser& parser, QString* error)
+{
+    ServeOptions options;
+    for (const NumberOption& option : numberOptions()) {
+        bool ok = false;
+        const qint64 value = parser.value(option.name).toLongLong(&ok);
+        if (!ok || value < option.minimum) {
+            *error = QStringLiteral("--%1 wants a number of at least %2").arg(option.name).arg(option.minimum);
+            return std::nullopt;
+        }
+        option.field(options) = value;
+    }
+    return options;
 }
 
 int seed(const QCommandLineParser& options, Storage& storage, const Clock& clock)
@@ -34,30 +104,44 @@ int seed(const QCommandLineParser& options, Storage& storage, const Clock& clock
     return 0;
 }
 
-int serve(const QCommandLineParser& options, Storage& storage, const Clock& clock)
+int serve(const QCommandLineParser& parser, const Clock& clock)
 {
-    const QString listen = options.value(QStringLiteral("listen"));
+    const QString listen = parser.value(QStringLiteral("listen"));
     const std::optional<ListenAddress> where = ParseListenAddress(listen);
     if (!where) {
         return fail(QStringLiteral("--listen wants ADDRESS:PORT, not %1").arg(listen));
     }
-    HttpServer::Limits limits;
-    limits.maxConnections = qMax(1, options.value(QStringLiteral("max-connections")).toInt());
-    limits.requestTimeoutMs = qMax(100, options.value(QStringLiteral("request-timeout")).toInt());
-    const qint64 sessionIdle = options.value(QStringLiteral("session-idle")).toLongLong();
-    if (sessionIdle < 1) {
-        return fail(QStringLiteral("--session-idle wants a number of seconds"));
+    QString error;
+    const std::optional<ServeOptions> options = serveOptions(parser, &error);
+    const std::optional<LogOnThrottle::Policy> policy = options ? LogOnThrottlePolicy(parser, &error) : std::nullopt;
+    if (!policy) {
+        return fail(error);
     }
-    SessionStore sessions(storage, clock, sessionIdle);
-    StatementCatalogue catalogue(storage, sessions);
-    AppService service(storage, catalogue, sessions, clock);
-    HttpServer server([&](const HttpRequest& request) { return service.handle(request); }, limits);
+    LogOnThrottle throttle(clock, *policy, log);
+    const QString url = parser.value(QStringLiteral("db"));
+    RequestPool pool(int(options->threads), [&] {
+        return std::make_unique<AppService>(Storage::open(url), options->sessions, throttle, clock);
+    });
+    HttpServer server(
+        [&pool](HttpRequest request, HttpServer::Answer answer) {
+            pool.run([request = std::move(request), answer = std::move(answer)](AppService& service) {
+                answer(service.handle(request));
+            });
+        },
+        options->limits);
     if (!server.listen(where->address, where->port)) {
         return fail(QStringLiteral("cannot listen on %1").arg(listen));
     }
+    // Sessions left unused end on time, whether or not their token comes back.
+    QTimer sweep;
+    QObject::connect(&sweep, &QTimer::timeout, [&pool] { pool.run([](AppService& service) { service.sweepSessions(); }); });
+    sweep.start(int(options->sessions.sweepSeconds() * 1000));
     std::printf("appserver listening on %s:%u\n", qPrintable(where->address.toString()), server.port());
     std::fflush(stdout);
-    return QCoreApplication::exec();
+    const int code = QCoreApplication::exec();
+    // The workers answer through the server, so they end before it.
+    pool.stop();
+    return code;
 }
 
 } // namespace
@@ -77,17 +161,12 @@ int main(int argc, char* argv[])
         {QStringLiteral("db"), QStringLiteral("sqlite:/path/fleet.db or postgresql://user@host/db"), QStringLiteral("url")},
         {QStringLiteral("listen"), QStringLiteral("address and port to serve"), QStringLiteral("address:port"),
          QStringLiteral("127.0.0.1:219")},
-        {QStringLiteral("max-connections"), QStringLiteral("connections served at once"), QStringLiteral("n"),
-         QStringLiteral("64")},
-        {QStringLiteral("request-timeout"), QStringLiteral("milliseconds a request may take to arrive"),
-         QStringLiteral("ms"), QStringLiteral("10000")},
-        {QStringLiteral("session-idle"), QStringLiteral("seconds an unused session lives"), QStringLiteral("s"),
-         QString::number(SessionStore::DefaultIdleLimitSeconds)},
         {QStringLiteral("customers"), QStringLiteral("seed: customers"), QStringLiteral("n"), QStringLiteral("20")},
         {QStringLiteral("vehicles"), QStringLiteral("seed: vehicles"), QStringLiteral("n"), QStringLiteral("200")},
         {QStringLiteral("track-days"), QStringLiteral("seed: days of stored track"), QStringLiteral("n"), QStringLiteral("3")},
         {QStringLiteral("password"), QStringLiteral("seed: the password of every user"), QStringLiteral("password")},
     });
+    addServeOptions(options);
     options.process(app);
     if (!options.isSet(QStringLiteral("db"))) {
         return fail(QStringLiteral("--db is required"));
@@ -98,9 +177,14 @@ int main(int argc, char* argv[])
     }
     try {
         SystemClock clock;
-        std::unique_ptr<Storage> storage = Storage::open(options.value(QStringLiteral("db")));
-        storage->createSchema();
-        return command.isEmpty() ? serve(options, *storage, clock) : seed(options, *storage, clock);
+        {
+            std::unique_ptr<Storage> storage = Storage::open(options.value(QStringLiteral("db")));
+            storage->createSchema();
+            if (!command.isEmpty()) {
+                return seed(options, *storage, clock);
+            }
+        }
+        return serve(options, clock);
     } catch (const std::exception& error) {
         return fail(QString::fromLocal8Bit(error.what()));
     }

@@ -53,7 +53,7 @@ QList<StatementBatch::Statement> StatementBatch::parse(const QByteArray& body)
     return parsed;
 }
 
-StatementBatch::Answer StatementBatch::run(QStringView provider, const QByteArray& body, ClientSession* session)
+StatementBatch::Answer StatementBatch::run(QStringView provider, const QByteArray& body, const ClientSession* session)
 {
     const QList<Statement> statements = parse(body);
     QList<StatementCatalogue::Match> matches;

@@ -23,7 +23,7 @@ public:
 
     // Throws StatementError: the status of the first statement that failed, its index (from 0)
     // in the message.
-    Answer run(QStringView provider, const QByteArray& body, ClientSession* session);
+    Answer run(QStringView provider, const QByteArray& body, const ClientSession* session);
 
 private:
     struct Statement {

@@ -32,7 +32,8 @@ const QList<TableDef>& FleetSchema()
     // Mobile_Info holds what the client reads as Update_Mobile_Info and CarInfoList too;
     // LastGpsLog and EveryDayLastGpsLog are the current and the daily last positions,
     // GpsTrack every stored fix, OperationLog and AlarmLog what the GPS server records,
-    // AppSession the application server's sign-in sessions (hashed tokens).
+    // AppSession the application server's sign-in sessions (hashed tokens), AppWorkTable and
+    // AppWorkRow the report work tables of those sessions.
     static const QList<TableDef> tables = {
         {QStringLiteral("UserInfo"),
          {
@@ -271,6 +272,29 @@ const QList<TableDef>& FleetSchema()
              {QStringLiteral("LastUsed"), ColumnType::DateTime},
          },
          {QStringLiteral("TokenHash")},
+         false,
+         {QStringLiteral("User_Name"), QStringLiteral("LastUsed")}},
+        {QStringLiteral("AppWorkTable"),
+         {
+             {QStringLiteral("TokenHash"), ColumnType::Text},
+             {QStringLiteral("Name"), ColumnType::Text},
+             {QStringLiteral("Kind"), ColumnType::Integer},
+             {QStringLiteral("RowCount"), ColumnType::Integer},
+         },
+         {QStringLiteral("TokenHash"), QStringLiteral("Name")},
+         false,
+         {}},
+        {QStringLiteral("AppWorkRow"),
+         {
+             {QStringLiteral("TokenHash"), ColumnType::Text},
+             {QStringLiteral("Name"), ColumnType::Text},
+             {QStringLiteral("RecNo"), ColumnType::Integer},
+             {QStringLiteral("CarId"), ColumnType::Integer},
+             {QStringLiteral("GpsTime"), ColumnType::DateTime},
+             {QStringLiteral("RecvTime"), ColumnType::DateTime},
+             {QStringLiteral("Mileages"), ColumnType::Real},
+         },
+         {QStringLiteral("TokenHash"), QStringLiteral("Name"), QStringLiteral("RecNo")},
          false,
          {}},
     };

@@ -8,6 +8,8 @@ namespace {
 
 // Last use is written back at most this often, so that reads stay reads.
 constexpr qint64 TouchSeconds = 60;
+// Sessions whose scope is kept at once; the database still knows the others.
+constexpr qsizetype MaxCached = 10000;
 
 qint64 touchSeconds(qint64 idleLimitSeconds)
 {
@@ -15,6 +17,11 @@ qint64 touchSeconds(qint64 idleLimitSeconds)
 }
 
 } // namespace
+
+qint64 SessionLimits::sweepSeconds() const
+{
+    return qBound<qint64>(1, idleSeconds / 4, TouchSeconds);
+}
 
 UserScope LoadUserScope(Storage& storage, const QString& userName)
 {
@@ -27,10 +34,10 @@ UserScope LoadUserScope(Storage& storage, const QString& userName)
     return UserScope(rows.rows[0][0].toString(), rows.rows[0][1].toString());
 }
 
-SessionStore::SessionStore(Storage& storage, const Clock& clock, qint64 idleLimitSeconds)
+SessionStore::SessionStore(Storage& storage, const Clock& clock, SessionLimits limits)
     : m_storage(storage)
     , m_clock(clock)
-    , m_idleLimitSeconds(idleLimitSeconds)
+    , m_limits(limits)
 {
 }
 
@@ -38,63 +45,78 @@ QString SessionStore::open(const QString& userName)
 {
     const QString token = Passwords::newToken();
     const QString hash = Passwords::tokenHash(token);
-    const QDateTime now = m_clock.now();
-    const QString nowText = DateTimeText::formatDateTime(now);
+    const QString now = DateTimeText::formatDateTime(m_clock.now());
     m_storage.execute(QStringLiteral("INSERT INTO AppSession (TokenHash, User_Name, Created, LastUsed) VALUES (?, ?, ?, ?)"),
-                      {hash, userName, nowText, nowText});
-    auto session = std::make_shared<ClientSession>();
-    session->tokenHash = hash;
-    session->userName = userName;
-    session->scope = LoadUserScope(m_storage, userName);
-    session->lastUsed = now;
-    m_byTokenHash.insert(hash, session);
+                      {hash, userName, now, now});
+    cached(hash, userName);
     return token;
 }
 
-void SessionStore::endOtherSessions(const ClientSession& kept)
+std::shared_ptr<const ClientSession> SessionStore::cached(const QString& tokenHash, const QString& userName)
 {
-    m_storage.execute(QStringLiteral("DELETE FROM AppSession WHERE User_Name=? AND TokenHash<>?"), {kept.userName, kept.tokenHash});
-    m_byTokenHash.removeIf([&](const auto& entry) {
-        return entry.value()->userName == kept.userName && entry.key() != kept.tokenHash;
-    });
+    const auto found = m_byTokenHash.constFind(tokenHash);
+    if (found != m_byTokenHash.cend() && found.value()->userName == userName) {
+        return found.value();
+    }
+    if (m_byTokenHash.size() >= MaxCached) {
+        m_byTokenHash.clear();
+    }
+    auto session = std::make_shared<const ClientSession>(ClientSession{tokenHash, userName, LoadUserScope(m_storage, userName)});
+    m_byTokenHash.insert(tokenHash, session);
+    return session;
 }
 
-ClientSession* SessionStore::find(const QString& token)
+std::shared_ptr<const ClientSession> SessionStore::find(const QString& token)
 {
     if (token.isEmpty()) {
         return nullptr;
     }
     const QString hash = Passwords::tokenHash(token);
-    const QDateTime now = m_clock.now();
-    std::shared_ptr<ClientSession> session = m_byTokenHash.value(hash);
-    if (!session) {
-        const ResultSet rows = m_storage.query(
-            QStringLiteral("SELECT User_Name, LastUsed FROM AppSession WHERE TokenHash=?"), {hash},
-            {{QStringLiteral("User_Name"), ColumnType::Text}, {QStringLiteral("LastUsed"), ColumnType::DateTime}});
-        if (rows.rows.isEmpty()) {
-            return nullptr;
-        }
-        session = std::make_shared<ClientSession>();
-        session->tokenHash = hash;
-        session->userName = rows.rows[0][0].toString();
-        session->scope = LoadUserScope(m_storage, session->userName);
-        session->lastUsed = DateTimeText::parseDateTime(rows.rows[0][1].toString());
-        m_byTokenHash.insert(hash, session);
-    }
-    if (!session->lastUsed.isValid() || session->lastUsed.secsTo(now) > m_idleLimitSeconds) {
+    const ResultSet rows = m_storage.query(
+        QStringLiteral("SELECT User_Name, LastUsed FROM AppSession WHERE TokenHash=?"), {hash},
+        {{QStringLiteral("User_Name"), ColumnType::Text}, {QStringLiteral("LastUsed"), ColumnType::DateTime}});
+    if (rows.rows.isEmpty()) {
         m_byTokenHash.remove(hash);
-        m_storage.execute(QStringLiteral("DELETE FROM AppSession WHERE TokenHash=?"), {hash});
         return nullptr;
     }
-    if (session->lastUsed.secsTo(now) >= touchSeconds(m_idleLimitSeconds)) {
-        session->lastUsed = now;
-        // Another server on the same database may have ended the session meanwhile.
-        if (m_storage.execute(QStringLiteral("UPDATE AppSession SET LastUsed=? WHERE TokenHash=?"),
-                              {DateTimeText::formatDateTime(now), hash})
-            == 0) {
-            m_byTokenHash.remove(hash);
-            return nullptr;
-        }
+    const QDateTime now = m_clock.now();
+    const QDateTime lastUsed = DateTimeText::parseDateTime(rows.rows[0][1].toString());
+    if (!lastUsed.isValid() || lastUsed.secsTo(now) > m_limits.idleSeconds) {
+        m_byTokenHash.remove(hash);
+        end(QStringLiteral("TokenHash=?"), {hash});
+        return nullptr;
     }
-    return session.get();
+    if (lastUsed.secsTo(now) >= touchSeconds(m_limits.idleSeconds)
+        && m_storage.execute(QStringLiteral("UPDATE AppSession SET LastUsed=? WHERE TokenHash=?"),
+                             {DateTimeText::formatDateTime(now), hash})
+            == 0) {
+        // Ended meanwhile by another thread or server.
+        m_byTokenHash.remove(hash);
+        return nullptr;
+    }
+    return cached(hash, rows.rows[0][0].toString());
+}
+
+void SessionStore::endOtherSessions(const ClientSession& kept)
+{
+    end(QStringLiteral("User_Name=? AND TokenHash<>?"), {kept.userName, kept.tokenHash});
+    m_byTokenHash.removeIf([&](const auto& entry) {
+        return entry.value()->userName == kept.userName && entry.key() != kept.tokenHash;
+    });
+}
+
+void SessionStore::sweep()
+{
+    const QDateTime oldest = m_clock.now().addSecs(-m_limits.idleSeconds);
+    end(QStringLiteral("LastUsed<?"), {DateTimeText::formatDateTime(oldest)});
+}
+
+void SessionStore::end(const QString& condition, const QVariantList& params)
+{
+    const QString sessions = QStringLiteral("TokenHash IN (SELECT TokenHash FROM AppSession WHERE %1)").arg(condition);
+    m_storage.inTransaction([&] {
+        m_storage.execute(QStringLiteral("DELETE FROM AppWorkRow WHERE ") + sessions, params);
+        m_storage.execute(QStringLiteral("DELETE FROM AppWorkTable WHERE ") + sessions, params);
+        m_storage.execute(QStringLiteral("DELETE FROM AppSession WHERE ") + condition, params);
+    });
 }

@@ -4,15 +4,10 @@
 #include "passwords.h"
 #include "sessionstore.h"
 
-#include <algorithm>
-
 namespace {
 
 constexpr int Refused = 400;
 constexpr int Unauthorized = 401;
-// Work tables one session may hold at once.
-constexpr qsizetype MaxWorkTables = 16;
-constexpr qsizetype InListChunk = 500;
 
 const QStringList VehicleColumnsFirst = {
     QStringLiteral("Mobile_VehicleName"), QStringLiteral("Mobile_VehicleType"), QStringLiteral("Mobile_VehicleColor"),
@@ -57,14 +52,6 @@ QString copySql(const QString& source)
                           "and Recvtime<={q})  ")
         .arg(source);
 }
-
-const QList<ResultColumn> OnlineColumns = {
-    {QStringLiteral("recno"), ColumnType::Integer},
-    {QStringLiteral("carid"), ColumnType::Integer},
-    {QStringLiteral("gpstime"), ColumnType::DateTime},
-    {QStringLiteral("recvtime"), ColumnType::DateTime},
-    {QStringLiteral("Mileages"), ColumnType::Real},
-};
 
 StatementResult rowsOf(ResultSet rows)
 {
@@ -168,6 +155,7 @@ QList<StatementCatalogue::Entry> StatementCatalogue::entries()
 StatementCatalogue::StatementCatalogue(Storage& storage, SessionStore& sessions)
     : m_storage(storage)
     , m_sessions(sessions)
+    , m_workTables(storage, sessions.limits().workTableRows)
     , m_entries(entries())
 {
 }
@@ -199,7 +187,7 @@ StatementCatalogue::Match StatementCatalogue::match(QStringView provider, Statem
     throw StatementError(Refused, NotAllowed);
 }
 
-StatementResult StatementCatalogue::run(const Match& statement, ClientSession* session)
+StatementResult StatementCatalogue::run(const Match& statement, const ClientSession* session)
 {
     try {
         StatementResult result = (this->*statement.m_entry->handler)(statement.m_values, session);
@@ -211,12 +199,12 @@ StatementResult StatementCatalogue::run(const Match& statement, ClientSession* s
 }
 
 StatementResult StatementCatalogue::run(QStringView provider, StatementMode mode, const QString& sql,
-                                        ClientSession* session)
+                                        const ClientSession* session)
 {
     return run(match(provider, mode, sql, session), session);
 }
 
-StatementResult StatementCatalogue::signIn(const QStringList& values, ClientSession*)
+StatementResult StatementCatalogue::signIn(const QStringList& values, const ClientSession*)
 {
     const TableDef& users = FleetTable(u"UserInfo");
     ResultSet rows = m_storage.selectFrom(users, QStringLiteral("WHERE t.User_Name=?"), {values[0]});
@@ -232,7 +220,7 @@ StatementResult StatementCatalogue::signIn(const QStringList& values, ClientSess
     return result;
 }
 
-StatementResult StatementCatalogue::ownUser(const QStringList& values, ClientSession* session)
+StatementResult StatementCatalogue::ownUser(const QStringList& values, const ClientSession* session)
 {
     const TableDef& users = FleetTable(u"UserInfo");
     if (values[0] != session->userName) {
@@ -269,7 +257,7 @@ bool StatementCatalogue::vehicleInScope(qint64 vehicleId, const ClientSession& s
     return !rows.rows.isEmpty() && session.scope.allowsVehicle(vehicleId, rows.rows[0][0].toString());
 }
 
-StatementResult StatementCatalogue::vehicleCount(const QStringList& values, ClientSession* session)
+StatementResult StatementCatalogue::vehicleCount(const QStringList& values, const ClientSession* session)
 {
     const ResultSet vehicles = vehicleRows(QStringLiteral("WHERE m.Mobile_Consumer_ID=?"), {values[0]}, *session);
     ResultSet count;
@@ -278,19 +266,19 @@ StatementResult StatementCatalogue::vehicleCount(const QStringList& values, Clie
     return rowsOf(count);
 }
 
-StatementResult StatementCatalogue::customerVehicles(const QStringList& values, ClientSession* session)
+StatementResult StatementCatalogue::customerVehicles(const QStringList& values, const ClientSession* session)
 {
     return rowsOf(vehicleRows(QStringLiteral("WHERE m.Mobile_Consumer_ID=? ORDER BY m.Mobile_VehicleName, "
                                              "m.Mobile_VehicleRegistration"),
                               {values[0]}, *session));
 }
 
-StatementResult StatementCatalogue::vehicle(const QStringList& values, ClientSession* session)
+StatementResult StatementCatalogue::vehicle(const QStringList& values, const ClientSession* session)
 {
     return rowsOf(vehicleRows(QStringLiteral("WHERE m.ID=?"), {values[0].toLongLong()}, *session));
 }
 
-StatementResult StatementCatalogue::customer(const QStringList& values, ClientSession* session)
+StatementResult StatementCatalogue::customer(const QStringList& values, const ClientSession* session)
 {
     const TableDef& customers = FleetTable(u"Consumer_Info");
     const QString number = QString::number(values[0].toLongLong());
@@ -300,12 +288,12 @@ StatementResult StatementCatalogue::customer(const QStringList& values, ClientSe
     return rowsOf(m_storage.selectFrom(customers, QStringLiteral("WHERE t.Consumer_ID=?"), {number}));
 }
 
-StatementResult StatementCatalogue::commandCatalogue(const QStringList&, ClientSession*)
+StatementResult StatementCatalogue::commandCatalogue(const QStringList&, const ClientSession*)
 {
     return rowsOf(m_storage.selectFrom(FleetTable(u"OrderCheck_Info"), QStringLiteral("ORDER BY t.OrderCheck_OrderID"), {}));
 }
 
-StatementResult StatementCatalogue::userRights(const QStringList& values, ClientSession* session)
+StatementResult StatementCatalogue::userRights(const QStringList& values, const ClientSession* session)
 {
     const TableDef& rights = FleetTable(u"UserPurview");
     if (values[0] != session->userName) {
@@ -314,27 +302,27 @@ StatementResult StatementCatalogue::userRights(const QStringList& values, Client
     return rowsOf(m_storage.selectFrom(rights, QStringLiteral("WHERE t.User_Name=? ORDER BY t.MobileType"), {values[0]}));
 }
 
-StatementResult StatementCatalogue::modelCommands(const QStringList& values, ClientSession*)
+StatementResult StatementCatalogue::modelCommands(const QStringList& values, const ClientSession*)
 {
     return rowsOf(m_storage.selectFrom(FleetTable(u"OrderCheck_Info"),
                                        QStringLiteral("WHERE t.OrderCheck_MobileType=? ORDER BY t.OrderCheck_ID"),
                                        {values[0].toLongLong()}));
 }
 
-StatementResult StatementCatalogue::systemConfig(const QStringList& values, ClientSession*)
+StatementResult StatementCatalogue::systemConfig(const QStringList& values, const ClientSession*)
 {
     return rowsOf(m_storage.selectFrom(FleetTable(u"T_system_config"), QStringLiteral("WHERE t.sys_type=? AND t.sys_name=?"),
                                        {values[0], values[1]}));
 }
 
-StatementResult StatementCatalogue::currentVersion(const QStringList& values, ClientSession*)
+StatementResult StatementCatalogue::currentVersion(const QStringList& values, const ClientSession*)
 {
     return rowsOf(m_storage.selectFrom(FleetTable(u"T_system_version_control"),
                                        QStringLiteral("WHERE t.Ver1=? AND t.Ver2=? AND t.Ver3=?"),
                                        {values[0], values[1], values[2]}));
 }
 
-StatementResult StatementCatalogue::changePassword(const QStringList& values, ClientSession* session)
+StatementResult StatementCatalogue::changePassword(const QStringList& values, const ClientSession* session)
 {
     if (values[1] != session->userName) {
         return affected(0);
@@ -348,123 +336,66 @@ StatementResult StatementCatalogue::changePassword(const QStringList& values, Cl
     return affected(changed);
 }
 
-WorkTable& StatementCatalogue::workTable(const QString& name, WorkTable::Kind kind, ClientSession& session)
+StatementResult StatementCatalogue::dropOnlineTable(const QStringList& values, const ClientSession* session)
 {
-    const auto found = session.workTables.find(name);
-    if (found == session.workTables.end() || found->kind != kind) {
-        throw StatementError(Refused, QStringLiteral("Invalid object name '%1'.").arg(name));
-    }
-    return *found;
-}
-
-StatementResult StatementCatalogue::dropWorkTable(const QString& name, ClientSession& session)
-{
-    if (session.workTables.remove(name) == 0) {
-        throw StatementError(Refused, QStringLiteral("Cannot drop the table '%1'.").arg(name));
-    }
+    m_workTables.drop(*session, onlineName(values[0]));
     return affected(0);
 }
 
-StatementResult StatementCatalogue::createWorkTable(const QString& name, WorkTable::Kind kind, ClientSession& session)
+StatementResult StatementCatalogue::dropCarIdTable(const QStringList& values, const ClientSession* session)
 {
-    if (session.workTables.contains(name)) {
-        throw StatementError(Refused, QStringLiteral("There is already an object named '%1'.").arg(name));
-    }
-    if (session.workTables.size() >= MaxWorkTables) {
-        throw StatementError(Refused, QStringLiteral("too many work tables"));
-    }
-    session.workTables.insert(name, WorkTable{kind, {}, {}});
+    m_workTables.drop(*session, carIdName(values[0]));
     return affected(0);
 }
 
-StatementResult StatementCatalogue::dropOnlineTable(const QStringList& values, ClientSession* session)
+StatementResult StatementCatalogue::createOnlineTable(const QStringList& values, const ClientSession* session)
 {
-    return dropWorkTable(onlineName(values[0]), *session);
+    m_workTables.create(*session, onlineName(values[0]), WorkTables::Kind::Online);
+    return affected(0);
 }
 
-StatementResult StatementCatalogue::dropCarIdTable(const QStringList& values, ClientSession* session)
+StatementResult StatementCatalogue::createCarIdTable(const QStringList& values, const ClientSession* session)
 {
-    return dropWorkTable(carIdName(values[0]), *session);
+    m_workTables.create(*session, carIdName(values[0]), WorkTables::Kind::CarIds);
+    return affected(0);
 }
 
-StatementResult StatementCatalogue::createOnlineTable(const QStringList& values, ClientSession* session)
+StatementResult StatementCatalogue::insertCarId(const QStringList& values, const ClientSession* session)
 {
-    return createWorkTable(onlineName(values[0]), WorkTable::Kind::Online, *session);
-}
-
-StatementResult StatementCatalogue::createCarIdTable(const QStringList& values, ClientSession* session)
-{
-    return createWorkTable(carIdName(values[0]), WorkTable::Kind::CarIds, *session);
-}
-
-StatementResult StatementCatalogue::insertCarId(const QStringList& values, ClientSession* session)
-{
-    WorkTable& table = workTable(carIdName(values[0]), WorkTable::Kind::CarIds, *session);
     const qint64 vehicleId = values[1].toLongLong();
     // A vehicle outside the user's scope is taken in but never matches a report row.
-    table.carIds.append(vehicleInScope(vehicleId, *session) ? vehicleId : -1);
+    m_workTables.addCarId(*session, carIdName(values[0]), vehicleInScope(vehicleId, *session) ? vehicleId : -1);
     return affected(1);
 }
 
-StatementResult StatementCatalogue::copyDailyLast(const QStringList& values, ClientSession* session)
+StatementResult StatementCatalogue::copyDailyLast(const QStringList& values, const ClientSession* session)
 {
     return copyLastPositions(QStringLiteral("EveryDayLastGpsLog"), values, *session);
 }
 
-StatementResult StatementCatalogue::copyCurrentLast(const QStringList& values, ClientSession* session)
+StatementResult StatementCatalogue::copyCurrentLast(const QStringList& values, const ClientSession* session)
 {
     return copyLastPositions(QStringLiteral("LastGpsLog"), values, *session);
 }
 
 StatementResult StatementCatalogue::copyLastPositions(const QString& sourceTable, const QStringList& values,
-                                                      ClientSession& session)
+                                                      const ClientSession& session)
 {
-    WorkTable& target = workTable(onlineName(values[0]), WorkTable::Kind::Online, session);
-    const WorkTable& ids = workTable(carIdName(values[1]), WorkTable::Kind::CarIds, session);
     const QDateTime start = DateTimeText::parseDateTime(values[2]);
     const QDateTime end = DateTimeText::parseDateTime(values[3]);
     if (!start.isValid() || !end.isValid()) {
         throw StatementError(Refused, QStringLiteral("Conversion failed when converting date and/or time from character string."));
     }
-    QVariantList carIds;
-    for (const qint64 id : ids.carIds) {
-        if (id >= 0 && !carIds.contains(id)) {
-            carIds.append(id);
-        }
-    }
-    qint64 copied = 0;
-    for (qsizetype at = 0; at < carIds.size(); at += InListChunk) {
-        QVariantList params = carIds.mid(at, InListChunk);
-        const QString marks = QStringLiteral("?,").repeated(params.size()).chopped(1);
-        params << DateTimeText::formatDateTime(start) << DateTimeText::formatDateTime(end);
-        const ResultSet rows = m_storage.query(
-            QStringLiteral("SELECT MobileID, GpsTime, Recvtime, Mileages FROM %1 WHERE MobileID IN (%2) AND Recvtime>=? "
-                           "AND Recvtime<=?")
-                .arg(sourceTable, marks),
-            params, OnlineColumns.mid(1));
-        for (const QVariantList& row : rows.rows) {
-            target.rows.append(QVariantList{qint64(target.rows.size() + 1)} + row);
-            ++copied;
-        }
-    }
-    return affected(copied);
+    return affected(m_workTables.copyLastPositions(session, onlineName(values[0]), carIdName(values[1]), sourceTable,
+                                                   DateTimeText::formatDateTime(start), DateTimeText::formatDateTime(end)));
 }
 
-StatementResult StatementCatalogue::readOnlineTable(const QStringList& values, ClientSession* session)
+StatementResult StatementCatalogue::readOnlineTable(const QStringList& values, const ClientSession* session)
 {
-    ResultSet rows;
-    rows.columns = OnlineColumns;
-    rows.rows = workTable(onlineName(values[0]), WorkTable::Kind::Online, *session).rows;
-    std::stable_sort(rows.rows.begin(), rows.rows.end(), [](const QVariantList& a, const QVariantList& b) {
-        if (a[1].toLongLong() != b[1].toLongLong()) {
-            return a[1].toLongLong() < b[1].toLongLong();
-        }
-        return a[3].toString() < b[3].toString();
-    });
-    return rowsOf(rows);
+    return rowsOf(m_workTables.read(*session, onlineName(values[0])));
 }
 
-StatementResult StatementCatalogue::updateVehicle(const QStringList& values, ClientSession* session)
+StatementResult StatementCatalogue::updateVehicle(const QStringList& values, const ClientSession* session)
 {
     const qsizetype firstId = VehicleColumnsFirst.size();
     const qint64 vehicleId = values[firstId].toLongLong();
@@ -493,7 +424,7 @@ StatementResult StatementCatalogue::updateVehicle(const QStringList& values, Cli
     }
 }
 
-StatementResult StatementCatalogue::updateOwnerMessage(const QStringList& values, ClientSession* session)
+StatementResult StatementCatalogue::updateOwnerMessage(const QStringList& values, const ClientSession* session)
 {
     const qint64 vehicleId = values[1].toLongLong();
     if (!vehicleInScope(vehicleId, *session)) {

@@ -3,6 +3,7 @@
 #include "clientsession.h"
 #include "statementpattern.h"
 #include "storage.h"
+#include "worktables.h"
 
 #include <stdexcept>
 
@@ -42,6 +43,8 @@ public:
     class Match {
     public:
         bool signsIn() const;
+        // With signsIn(): the user name it signs in with.
+        QString signInName() const { return m_values.value(0); }
 
     private:
         friend class StatementCatalogue;
@@ -55,11 +58,11 @@ public:
     // the catalogue or needs a session that is missing.
     Match match(QStringView provider, StatementMode mode, const QString& sql, const ClientSession* session) const;
     // Throws StatementError.
-    StatementResult run(const Match& statement, ClientSession* session);
-    StatementResult run(QStringView provider, StatementMode mode, const QString& sql, ClientSession* session);
+    StatementResult run(const Match& statement, const ClientSession* session);
+    StatementResult run(QStringView provider, StatementMode mode, const QString& sql, const ClientSession* session);
 
 private:
-    using Handler = StatementResult (StatementCatalogue::*)(const QStringList& values, ClientSession* session);
+    using Handler = StatementResult (StatementCatalogue::*)(const QStringList& values, const ClientSession* session);
     struct Entry {
         QString id;
         QString provider;
@@ -70,37 +73,35 @@ private:
     };
     static QList<Entry> entries();
 
-    StatementResult signIn(const QStringList& values, ClientSession* session);
-    StatementResult ownUser(const QStringList& values, ClientSession* session);
-    StatementResult vehicleCount(const QStringList& values, ClientSession* session);
-    StatementResult customerVehicles(const QStringList& values, ClientSession* session);
-    StatementResult vehicle(const QStringList& values, ClientSession* session);
-    StatementResult customer(const QStringList& values, ClientSession* session);
-    StatementResult commandCatalogue(const QStringList& values, ClientSession* session);
-    StatementResult userRights(const QStringList& values, ClientSession* session);
-    StatementResult modelCommands(const QStringList& values, ClientSession* session);
-    StatementResult systemConfig(const QStringList& values, ClientSession* session);
-    StatementResult currentVersion(const QStringList& values, ClientSession* session);
-    StatementResult changePassword(const QStringList& values, ClientSession* session);
-    StatementResult dropOnlineTable(const QStringList& values, ClientSession* session);
-    StatementResult dropCarIdTable(const QStringList& values, ClientSession* session);
-    StatementResult createOnlineTable(const QStringList& values, ClientSession* session);
-    StatementResult createCarIdTable(const QStringList& values, ClientSession* session);
-    StatementResult insertCarId(const QStringList& values, ClientSession* session);
-    StatementResult copyDailyLast(const QStringList& values, ClientSession* session);
-    StatementResult copyCurrentLast(const QStringList& values, ClientSession* session);
-    StatementResult readOnlineTable(const QStringList& values, ClientSession* session);
-    StatementResult updateVehicle(const QStringList& values, ClientSession* session);
-    StatementResult updateOwnerMessage(const QStringList& values, ClientSession* session);
+    StatementResult signIn(const QStringList& values, const ClientSession* session);
+    StatementResult ownUser(const QStringList& values, const ClientSession* session);
+    StatementResult vehicleCount(const QStringList& values, const ClientSession* session);
+    StatementResult customerVehicles(const QStringList& values, const ClientSession* session);
+    StatementResult vehicle(const QStringList& values, const ClientSession* session);
+    StatementResult customer(const QStringList& values, const ClientSession* session);
+    StatementResult commandCatalogue(const QStringList& values, const ClientSession* session);
+    StatementResult userRights(const QStringList& values, const ClientSession* session);
+    StatementResult modelCommands(const QStringList& values, const ClientSession* session);
+    StatementResult systemConfig(const QStringList& values, const ClientSession* session);
+    StatementResult currentVersion(const QStringList& values, const ClientSession* session);
+    StatementResult changePassword(const QStringList& values, const ClientSession* session);
+    StatementResult dropOnlineTable(const QStringList& values, const ClientSession* session);
+    StatementResult dropCarIdTable(const QStringList& values, const ClientSession* session);
+    StatementResult createOnlineTable(const QStringList& values, const ClientSession* session);
+    StatementResult createCarIdTable(const QStringList& values, const ClientSession* session);
+    StatementResult insertCarId(const QStringList& values, const ClientSession* session);
+    StatementResult copyDailyLast(const QStringList& values, const ClientSession* session);
+    StatementResult copyCurrentLast(const QStringList& values, const ClientSession* session);
+    StatementResult readOnlineTable(const QStringList& values, const ClientSession* session);
+    StatementResult updateVehicle(const QStringList& values, const ClientSession* session);
+    StatementResult updateOwnerMessage(const QStringList& values, const ClientSession* session);
 
     ResultSet vehicleRows(const QString& where, const QVariantList& params, const ClientSession& session);
     bool vehicleInScope(qint64 vehicleId, const ClientSession& session);
-    StatementResult copyLastPositions(const QString& sourceTable, const QStringList& values, ClientSession& session);
-    StatementResult createWorkTable(const QString& name, WorkTable::Kind kind, ClientSession& session);
-    StatementResult dropWorkTable(const QString& name, ClientSession& session);
-    WorkTable& workTable(const QString& name, WorkTable::Kind kind, ClientSession& session);
+    StatementResult copyLastPositions(const QString& sourceTable, const QStringList& values, const ClientSession& session);
 
     Storage& m_storage;
     SessionStore& m_sessions;
+    WorkTables m_workTables;
     QList<Entry> m_entries;
 };

@@ -100,8 +100,12 @@ TEST_F(TransportTest, ConnectionsBeyondTheLimitAreRefused)
         held.push_back(std::make_unique<HttpTestClient>(fleet->port()));
         ASSERT_EQ(held.back()->post("/v1/providers/DSP_Updateinfo/open", versionBody()).status, 200);
     }
+    // The request is read first, so that the refusal arrives rather than a reset.
     HttpTestClient refused(fleet->port());
-    EXPECT_EQ(refused.exchange("", 5000).status, 503);
+    const HttpTestClient::Response refusal = refused.post("/v1/providers/DSP_Updateinfo/open", versionBody());
+    EXPECT_EQ(refusal.status, 503);
+    EXPECT_EQ(refusal.json()[u"error"], u"too many connections"_qs);
+    EXPECT_TRUE(refused.waitForClose());
     held.clear();
 
     const QDeadlineTimer deadline(5000);

@@ -1,5 +1,6 @@
 #include "base64.h"
 #include "gbk.h"
+#include "httptestclient.h"
 #include "lineclient.h"
 #include "scratchdatabase.h"
 #include "serverprocess.h"
@@ -13,6 +14,11 @@ const QString Password = u"pw"_qs;
 QString terminal(int vehicle)
 {
     return QString::number(13800000000LL + vehicle);
+}
+
+QString quoted(const QString& text)
+{
+    return u"'"_qs + QString(text).replace(u"'"_qs, u"''"_qs) + u"'"_qs;
 }
 
 // A fleet that outgrows one machine: two GPS servers and two application servers on one
@@ -133,6 +139,27 @@ TEST_F(InstancesTest, AlarmHandlingEndsEverywhereWithTheSeatThatHeldIt)
     }
     ASSERT_TRUE(next);
     EXPECT_NE(next->kind.subType, LinkKinds::HandledElsewhereAlarmClass);
+}
+
+TEST_F(InstancesTest, SessionsHoldOnEveryApplicationServerAndEndEverywhereWithAPasswordChange)
+{
+    HttpTestClient first(applicationServers[0]->port());
+    HttpTestClient second(applicationServers[1]->port());
+    const QString signIn = u"select * from UserInfo where User_Name='admin' and User_Pwd=%1"_qs.arg(quoted(Password));
+    const QByteArray kept = first.statement(u"DSP_logon"_qs, u"open"_qs, signIn).header("X-Session-Token");
+    const QByteArray ended = second.statement(u"DSP_logon"_qs, u"open"_qs, signIn).header("X-Session-Token");
+    ASSERT_FALSE(kept.isEmpty());
+    ASSERT_FALSE(ended.isEmpty());
+    const QString read = u"SELECT * FROM Mobile_Info WHERE ID=1"_qs;
+    EXPECT_EQ(second.statement(u"DSP_carinfo"_qs, u"open"_qs, read, kept).status, 200);
+    EXPECT_EQ(first.statement(u"DSP_carinfo"_qs, u"open"_qs, read, ended).status, 200);
+
+    const QString change = u"UPDATE UserInfo SET User_Pwd='changed' WHERE User_Name='admin'"_qs;
+    EXPECT_EQ(second.statement(u"DSP_ModifyPwd"_qs, u"execute"_qs, change, kept).status, 200);
+    for (HttpTestClient* client : {&first, &second}) {
+        EXPECT_EQ(client->statement(u"DSP_carinfo"_qs, u"open"_qs, read, ended).status, 401);
+        EXPECT_EQ(client->statement(u"DSP_carinfo"_qs, u"open"_qs, read, kept).status, 200);
+    }
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include <QRandomGenerator>
 #include <QUrl>
 
-std::unique_ptr<FleetServer> FleetServer::start(Backend backend)
+std::unique_ptr<FleetServer> FleetServer::start(Backend backend, const QStringList& arguments)
 {
     std::unique_ptr<FleetServer> fleet(new FleetServer);
     if (backend == Backend::SQLite) {
@@ -24,11 +24,16 @@ std::unique_ptr<FleetServer> FleetServer::start(Backend backend)
     if (!ServerProcess::seed(QStringLiteral(ORVA_APPSERVER), fleet->m_databaseUrl, {4, 12, 2, QString::fromUtf8(Password)})) {
         return nullptr;
     }
-    fleet->m_server = std::make_unique<ServerProcess>(
-        QStringLiteral(ORVA_APPSERVER),
-        QStringList{u"--db"_qs, fleet->m_databaseUrl, u"--listen"_qs, u"127.0.0.1:0"_qs, u"--max-connections"_qs, u"8"_qs,
-                    u"--request-timeout"_qs, u"1000"_qs});
+    fleet->m_arguments = QStringList{u"--db"_qs, fleet->m_databaseUrl, u"--listen"_qs, u"127.0.0.1:0"_qs, u"--max-connections"_qs,
+                                     u"8"_qs, u"--max-pending"_qs, u"8"_qs, u"--request-timeout"_qs, u"1000"_qs}
+        + arguments;
+    fleet->m_server = fleet->startInstance();
     return fleet->m_server->port() == 0 ? nullptr : std::move(fleet);
+}
+
+std::unique_ptr<ServerProcess> FleetServer::startInstance() const
+{
+    return std::make_unique<ServerProcess>(QStringLiteral(ORVA_APPSERVER), m_arguments);
 }
 
 FleetServer::~FleetServer()

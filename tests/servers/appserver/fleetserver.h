@@ -16,8 +16,11 @@ public:
 
     static constexpr const char* Password = "pw'1 密码";
 
-    // Null when the backend is not available here.
-    static std::unique_ptr<FleetServer> start(Backend backend);
+    // Null when the backend is not available here. The arguments come after the usual ones.
+    static std::unique_ptr<FleetServer> start(Backend backend, const QStringList& arguments = {});
+    // One more appserver on the same database.
+    std::unique_ptr<ServerProcess> startInstance() const;
+    qint64 processId() const { return m_server->processId(); }
     ~FleetServer();
 
     quint16 port() const { return m_server->port(); }
@@ -32,6 +35,7 @@ private:
     QString m_adminUrl;
     QString m_databaseName;
     QString m_databaseUrl;
+    QStringList m_arguments;
     std::unique_ptr<ServerProcess> m_server;
     std::unique_ptr<Storage> m_storage;
 };

@@ -8,6 +8,7 @@
 #include "linkfields.h"
 #include "linkframing.h"
 #include "passwords.h"
+#include "seatoutbox.h"
 #include "storage.h"
 #include "trackwriter.h"
 
@@ -92,6 +93,7 @@ struct GpsServer::Client {
     ClientSession session;
     QSet<qint64> vehicles;
     QSet<qint64> muted;
+    SeatOutbox outbox;
 };
 
 GpsServer::GpsServer(Storage& storage, TrackWriter& writer, const Clock& clock, FleetSimulator& fleet, Options options,
@@ -151,6 +153,7 @@ void GpsServer::accept()
         Client* client = accepted.get();
         client->id = ++m_lastClientId;
         client->socket = socket;
+        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, QVariant::fromValue(m_options.seatBacklog));
         client->framing.onLine = [this, client](QByteArrayView body) { dispatch(*client, body); };
         client->framing.onStray = [this, client](QByteArrayView) { garbage(*client); };
         client->framing.onOverflow = [this, client](QByteArrayView) { drop(*client); };
@@ -158,6 +161,7 @@ void GpsServer::accept()
         // Both connections go when the client is dropped, before its record does.
         connect(socket, &QTcpSocket::readyRead, this, [this, client] { receive(*client); });
         connect(socket, &QTcpSocket::disconnected, this, [this, client] { drop(*client); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, client] { pump(*client); });
     }
 }
 
@@ -192,17 +196,41 @@ void GpsServer::garbage(Client& client)
     }
 }
 
+bool GpsServer::mustWait(const Client& client) const
+{
+    return !client.outbox.isEmpty() || client.socket->bytesToWrite() >= m_options.seatBacklog;
+}
+
 void GpsServer::send(Client& client, const QByteArray& line)
 {
     if (client.dropped) {
         return;
     }
-    if (client.socket->bytesToWrite() + line.size() > m_options.maxSendQueue) {
-        log(QStringLiteral("gpsserver: dropping %1, it does not read").arg(peerOf(*client.socket)));
-        drop(client);
+    if (!mustWait(client)) {
+        client.socket->write(line);
         return;
     }
-    client.socket->write(line);
+    client.outbox.pushMessage(line);
+    if (client.outbox.messageBytes() > m_options.maxSendQueue) {
+        log(QStringLiteral("gpsserver: dropping %1, it does not read").arg(peerOf(*client.socket)));
+        drop(client);
+    }
+}
+
+void GpsServer::sendPosition(Client& client, qint64 vehicleId, const QByteArray& line)
+{
+    if (mustWait(client)) {
+        client.outbox.pushPosition(vehicleId, line);
+    } else {
+        client.socket->write(line);
+    }
+}
+
+void GpsServer::pump(Client& client)
+{
+    while (!client.dropped && !client.outbox.isEmpty() && client.socket->bytesToWrite() < m_options.seatBacklog) {
+        client.socket->write(client.outbox.takeNext());
+    }
 }
 
 const GpsServer::Route* GpsServer::routeOf(LinkKind kind)
@@ -500,7 +528,7 @@ void GpsServer::sendFix(const SimFix& fix, Client* only)
     for (const std::unique_ptr<Client>& client : m_clients) {
         if ((only == nullptr || only == client.get()) && client->loggedOn && client->vehicles.contains(fix.vehicle->id)
             && !client->muted.contains(fix.vehicle->id)) {
-            send(*client, line);
+            sendPosition(*client, fix.vehicle->id, line);
         }
     }
 }

@@ -28,7 +28,12 @@ class GpsServer final : public QObject {
 public:
     struct Options {
         int maxClients = 256;
-        // A client that lets more than this wait unsent is not reading: it is dropped.
+        // Bytes handed to a seat's connection and not yet sent beyond which further lines wait in
+        // the seat's outbox, where positions coalesce; the system's send buffer of the connection
+        // is held to this size too, so that it does not hide a seat that is behind.
+        qsizetype seatBacklog = 1024 * 1024;
+        // A client that lets more than this of other lines than positions wait in its outbox is
+        // not reading: it is dropped.
         qsizetype maxSendQueue = 8 * 1024 * 1024;
         // Lines that mean nothing a client may send before it is dropped.
         int garbageLimit = 16;
@@ -95,7 +100,14 @@ private:
     void noteHandling(qint64 vehicleId, const QString& content, quint64 handler);
     void garbage(Client& client);
 
+    // Alarms, operations, results and answers: never dropped or reordered.
     void send(Client& client, const QByteArray& line);
+    // A vehicle's position: only the newest waits for a seat that is behind.
+    void sendPosition(Client& client, qint64 vehicleId, const QByteArray& line);
+    // Whether the line must wait in the outbox rather than go to the connection now.
+    bool mustWait(const Client& client) const;
+    // Hands waiting lines to the connection as far as its backlog allows.
+    void pump(Client& client);
     void sendFix(const SimFix& fix, Client* only = nullptr);
     // Every logged-on client that sees the vehicle, but the one given.
     QList<Client*> seatsOf(qint64 vehicleId, const Client* except);

@@ -47,6 +47,9 @@ int main(int argc, char* argv[])
         {QStringLiteral("centre"), QStringLiteral("longitude,latitude the fleet moves around"), QStringLiteral("lon,lat"),
          QStringLiteral("113.27,23.12")},
         {QStringLiteral("max-clients"), QStringLiteral("clients served at once"), QStringLiteral("n"), QStringLiteral("256")},
+        {QStringLiteral("seat-backlog"),
+         QStringLiteral("bytes unsent to a seat beyond which only the newest position of each vehicle waits"), QStringLiteral("bytes"),
+         QString::number(GpsServer::Options().seatBacklog)},
         {QStringLiteral("writer-queue"), QStringLiteral("records waiting to be stored before the fleet waits"), QStringLiteral("n"),
          QString::number(TrackWriter::Options().maxQueued)},
     });
@@ -84,6 +87,7 @@ int main(int argc, char* argv[])
         });
         GpsServer::Options serving;
         serving.maxClients = qMax(1, options.value(QStringLiteral("max-clients")).toInt());
+        serving.seatBacklog = qMax<qsizetype>(1, options.value(QStringLiteral("seat-backlog")).toLongLong());
         GpsServer server(*storage, writer, clock, fleet, serving);
         if (storage->dialect() == Storage::Dialect::PostgreSQL) {
             server.relayThrough(options.value(QStringLiteral("db")));

@@ -1,4 +1,5 @@
 #include "base64.h"
+#include "datetimetext.h"
 #include "gbk.h"
 #include "lineclient.h"
 #include "pumpuntil.h"
@@ -451,10 +452,10 @@ TEST_F(GpsServerTest, LineWithoutEndIsNotBufferedForever)
     EXPECT_TRUE(admin->waitFor(line(LinkKinds::HeartbeatReply)));
 }
 
-// A seeded fleet of its own (24 vehicles in 4 customers) for tests that stop, kill or block
-// its server.
+// A seeded fleet of its own (by default 24 vehicles in 4 customers) for tests that stop, kill,
+// block or load its server.
 struct OwnFleet {
-    OwnFleet() { seeded = ServerProcess::seed(QStringLiteral(ORVA_APPSERVER), url, {4, 24, 0, Password}); }
+    explicit OwnFleet(int vehicles = 24) { seeded = ServerProcess::seed(QStringLiteral(ORVA_APPSERVER), url, {4, vehicles, 0, Password}); }
 
     std::unique_ptr<ServerProcess> start(const QStringList& options) const
     {
@@ -547,6 +548,35 @@ TEST(GpsServerStorage, SeatsAreServedWhileTheDatabaseIsLockedAndNothingIsLost)
         return fixes;
     };
     EXPECT_TRUE(PumpUntil([&] { return stored().contains(received); }, 10000));
+}
+
+// A seat that stops reading for a while is kept, and when it reads again it gets each vehicle's
+// newest position rather than every report it missed.
+TEST(GpsServerSeats, SeatBehindGetsTheNewestPositionOfEachVehicle)
+{
+    const OwnFleet fleet(2000);
+    ASSERT_TRUE(fleet.seeded);
+    const std::unique_ptr<ServerProcess> server = fleet.start({u"--interval"_qs, u"1"_qs, u"--seat-backlog"_qs, u"16384"_qs});
+    ASSERT_NE(server->port(), 0);
+    LineClient slow(server->port());
+    ASSERT_TRUE(slow.logOn(u"admin"_qs, Password));
+    // Six rounds of reports while the seat reads nothing.
+    QThread::msleep(6000);
+    const QDateTime staleBefore = QDateTime::currentDateTime().addMSecs(-1500);
+    QHash<QString, int> stale;
+    qsizetype positions = 0;
+    slow.waitFor([&](const ReceivedLine& line) {
+        if (line.kind == LinkKinds::PositionReport) {
+            ++positions;
+            const QDateTime sent = DateTimeText::combine(line.fields.value(int(PositionField::GpsDate)),
+                                                         line.fields.value(int(PositionField::GpsTime)));
+            stale[line.fields.value(0)] += sent < staleBefore ? 1 : 0;
+        }
+        return false;
+    }, 3000);
+    EXPECT_TRUE(slow.waitFor([](const ReceivedLine&) { return true; }, 2000)) << "the seat was dropped";
+    ASSERT_GE(positions, 1900);
+    EXPECT_LE(*std::max_element(stale.cbegin(), stale.cend()), 3);
 }
 
 } // namespace

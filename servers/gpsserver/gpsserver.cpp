@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <deque>
 #include <cstdio>
 
 namespace {
@@ -90,6 +91,10 @@ struct GpsServer::Client {
     QDateTime secondStart;
     int linesThisSecond = 0;
     bool loggedOn = false;
+    // Its password is being checked; then, after a refusal, it waits before its next log-on.
+    bool checking = false;
+    bool waiting = false;
+    std::deque<QByteArray> held;
     ClientSession session;
     QSet<qint64> vehicles;
     QSet<qint64> muted;
@@ -106,6 +111,8 @@ GpsServer::GpsServer(Storage& storage, TrackWriter& writer, const Clock& clock, 
     , m_writer(writer)
     , m_sessions(storage, clock)
     , m_catalogue(storage, m_sessions)
+    , m_throttle(clock, m_options.logOnThrottle, [](const QString& line) { log(line); })
+    , m_checks(m_options.passwordChecks)
     , m_listener(new QTcpServer(this))
 {
     connect(m_listener, &QTcpServer::newConnection, this, &GpsServer::accept);
@@ -144,7 +151,7 @@ GpsServer::Client* GpsServer::find(quint64 id)
 void GpsServer::accept()
 {
     while (QTcpSocket* socket = m_listener->nextPendingConnection()) {
-        if (int(m_clients.size()) >= m_options.maxClients) {
+        if (!roomForPending()) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -162,12 +169,34 @@ void GpsServer::accept()
         connect(socket, &QTcpSocket::readyRead, this, [this, client] { receive(*client); });
         connect(socket, &QTcpSocket::disconnected, this, [this, client] { drop(*client); });
         connect(socket, &QTcpSocket::bytesWritten, this, [this, client] { pump(*client); });
+        QTimer::singleShot(m_options.logOnTimeoutMs, this, [this, id = client->id] {
+            if (Client* late = find(id); late != nullptr && !late->loggedOn) {
+                log(QStringLiteral("gpsserver: closing %1, no log-on in time").arg(peerOf(*late->socket)));
+                drop(*late);
+            }
+        });
     }
+}
+
+bool GpsServer::roomForPending()
+{
+    const auto pending = [](const std::unique_ptr<Client>& client) { return !client->dropped && !client->loggedOn; };
+    if (std::count_if(m_clients.begin(), m_clients.end(), pending) < m_options.maxPending) {
+        return true;
+    }
+    const auto oldest = std::find_if(m_clients.begin(), m_clients.end(),
+                                     [&](const std::unique_ptr<Client>& client) { return pending(client) && !client->checking; });
+    if (oldest == m_clients.end()) {
+        return false;
+    }
+    log(QStringLiteral("gpsserver: closing %1 for a newer connection").arg(peerOf(*(*oldest)->socket)));
+    drop(**oldest);
+    return true;
 }
 
 void GpsServer::receive(Client& client)
 {
-    while (!client.dropped && client.socket->bytesAvailable() > 0) {
+    while (!client.dropped && !isHeld(client) && client.socket->bytesAvailable() > 0) {
         client.framing.append(client.socket->read(64 * 1024));
     }
 }
@@ -253,7 +282,31 @@ const GpsServer::Route* GpsServer::routeOf(LinkKind kind)
     return found == std::end(Routes) ? nullptr : found;
 }
 
+bool GpsServer::isHeld(const Client& client)
+{
+    return client.checking || client.waiting || !client.held.empty();
+}
+
 void GpsServer::dispatch(Client& client, QByteArrayView body)
+{
+    if (isHeld(client)) {
+        client.held.emplace_back(body.toByteArray());
+        return;
+    }
+    handle(client, body);
+}
+
+void GpsServer::resume(Client& client)
+{
+    while (!client.dropped && !client.checking && !client.waiting && !client.held.empty()) {
+        const QByteArray body = std::move(client.held.front());
+        client.held.pop_front();
+        handle(client, body);
+    }
+    receive(client);
+}
+
+void GpsServer::handle(Client& client, QByteArrayView body)
 {
     // The rest of a dropped client's chunk is not looked at: one log line per drop.
     if (client.dropped) {
@@ -289,26 +342,68 @@ void GpsServer::logOn(Client& client, const Request& request)
 {
     const LinkFields<LogonField> fields(request.fields);
     const QString name = fields.text(LogonField::LogName);
+    client.loggedOn = false;
+    const LogOnThrottle::Admission admission = m_throttle.admit(name);
+    if (!admission.allowed) {
+        refuseLogOn(client, LogOnThrottle::refusal(admission));
+        return;
+    }
     const ResultSet rows = m_storage.selectFrom(FleetTable(u"UserInfo"), QStringLiteral("WHERE t.User_Name=?"), {name});
-    const bool known =
-        !rows.rows.isEmpty() && Passwords::verify(rows.value(0, u"User_Pwd").toString(), fields.text(LogonField::LogPwd));
-    if (!known || rows.value(0, u"IsForbidden").toLongLong() != 0) {
-        client.loggedOn = false;
-        send(client, logResultLine(LinkKinds::LogOnRefused, -1, 0, known ? u"用户已被禁用"_qs : u"用户名或密码错误"_qs));
+    const QString storedHash = rows.rows.isEmpty() ? QString() : rows.value(0, u"User_Pwd").toString();
+    client.checking = m_checks.check(storedHash, fields.text(LogonField::LogPwd),
+                                     [this, id = client.id, name, rows](bool matches) { checked(id, name, rows, matches); });
+    if (!client.checking) {
+        refuseLogOn(client, u"服务器忙，请稍后再试"_qs);
+    }
+}
+
+void GpsServer::refuseLogOn(Client& client, const QString& reason)
+{
+    send(client, logResultLine(LinkKinds::LogOnRefused, -1, 0, reason));
+    client.waiting = true;
+    QTimer::singleShot(m_throttle.policy().connectionWaitMs, this, [this, id = client.id] {
+        if (Client* waited = find(id)) {
+            waited->waiting = false;
+            resume(*waited);
+        }
+    });
+}
+
+void GpsServer::checked(quint64 clientId, const QString& name, const ResultSet& user, bool matches)
+{
+    if (matches) {
+        m_throttle.succeeded(name);
+    } else {
+        m_throttle.failed(name);
+    }
+    Client* found = find(clientId);
+    if (found == nullptr) {
+        return;
+    }
+    Client& client = *found;
+    client.checking = false;
+    const auto seats = std::count_if(m_clients.begin(), m_clients.end(), [](const std::unique_ptr<Client>& held) { return held->loggedOn; });
+    const QString refusal = !matches                                      ? u"用户名或密码错误"_qs
+                            : user.value(0, u"IsForbidden").toLongLong() != 0 ? u"用户已被禁用"_qs
+                            : seats >= m_options.maxClients                   ? u"连接数已满，请稍后再试"_qs
+                                                                              : QString();
+    if (!refusal.isEmpty()) {
+        refuseLogOn(client, refusal);
         return;
     }
     client.loggedOn = true;
     client.session.userName = name;
-    client.session.scope = UserScope(rows.value(0, u"User_WatchRangeType").toString(), rows.value(0, u"User_RangerList").toString());
+    client.session.scope = UserScope(user.value(0, u"User_WatchRangeType").toString(), user.value(0, u"User_RangerList").toString());
     client.vehicles.clear();
     for (const SimVehicle& vehicle : m_fleet.vehicles()) {
         if (client.session.scope.allowsVehicle(vehicle.id, vehicle.customerId)) {
             client.vehicles.insert(vehicle.id);
         }
     }
-    send(client, logResultLine(LinkKinds::LogOnAccepted, rows.value(0, u"User_Type").toLongLong(), client.vehicles.size(),
+    send(client, logResultLine(LinkKinds::LogOnAccepted, user.value(0, u"User_Type").toLongLong(), client.vehicles.size(),
                                u"登录成功"_qs));
     log(QStringLiteral("gpsserver: %1 logged on from %2 with %3 vehicles").arg(name, peerOf(*client.socket)).arg(client.vehicles.size()));
+    resume(client);
 }
 
 void GpsServer::heartbeat(Client& client, const Request&)

@@ -2,7 +2,9 @@
 
 #include "fleetsimulator.h"
 #include "linkmessages.h"
+#include "logonthrottle.h"
 #include "operationrelay.h"
+#include "passwordchecks.h"
 #include "sessionstore.h"
 #include "statementcatalogue.h"
 
@@ -27,7 +29,15 @@ class GpsServer final : public QObject {
 
 public:
     struct Options {
+        // Logged-on seats served at once.
         int maxClients = 256;
+        // Connections not logged on yet, counted apart from the seats; beyond, the oldest of them
+        // that is not having its password checked is closed.
+        int maxPending = 64;
+        // A connection that has not logged on within this is closed.
+        int logOnTimeoutMs = 10000;
+        PasswordChecks::Options passwordChecks;
+        LogOnThrottle::Policy logOnThrottle;
         // Bytes handed to a seat's connection and not yet sent beyond which further lines wait in
         // the seat's outbox, where positions coalesce; the system's send buffer of the connection
         // is held to this size too, so that it does not hide a seat that is behind.
@@ -76,8 +86,18 @@ private:
 
     void accept();
     void receive(Client& client);
+    // Makes room for one more connection that has not logged on; false when there is none.
+    bool roomForPending();
+    // Holds the client's lines back while its log-on is checked or it waits after a refusal.
     void dispatch(Client& client, QByteArrayView body);
+    void handle(Client& client, QByteArrayView body);
+    static bool isHeld(const Client& client);
+    // Handles the lines held back, then reads on.
+    void resume(Client& client);
     void logOn(Client& client, const Request& request);
+    void checked(quint64 clientId, const QString& name, const ResultSet& user, bool matches);
+    // The connection's next log-on is looked at only after the connection wait.
+    void refuseLogOn(Client& client, const QString& reason);
     void heartbeat(Client& client, const Request& request);
     void command(Client& client, const Request& request);
     void alarmTaken(Client& client, const Request& request);
@@ -123,6 +143,8 @@ private:
     bool m_fleetWaiting = false;
     SessionStore m_sessions;
     StatementCatalogue m_catalogue;
+    LogOnThrottle m_throttle;
+    PasswordChecks m_checks;
     QTcpServer* m_listener;
     std::vector<std::unique_ptr<Client>> m_clients;
     quint64 m_lastClientId = 0;

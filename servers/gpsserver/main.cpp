@@ -1,6 +1,7 @@
 #include "clock.h"
 #include "gpsserver.h"
 #include "listenaddress.h"
+#include "logonthrottleoptions.h"
 #include "localtimezone.h"
 #include "quitonsignals.h"
 #include "storage.h"
@@ -46,13 +47,19 @@ int main(int argc, char* argv[])
          QStringLiteral("0.1")},
         {QStringLiteral("centre"), QStringLiteral("longitude,latitude the fleet moves around"), QStringLiteral("lon,lat"),
          QStringLiteral("113.27,23.12")},
-        {QStringLiteral("max-clients"), QStringLiteral("clients served at once"), QStringLiteral("n"), QStringLiteral("256")},
+        {QStringLiteral("max-clients"), QStringLiteral("logged-on seats served at once"), QStringLiteral("n"),
+         QString::number(GpsServer::Options().maxClients)},
+        {QStringLiteral("max-pending"), QStringLiteral("connections not logged on yet served at once, apart from the seats"),
+         QStringLiteral("n"), QString::number(GpsServer::Options().maxPending)},
+        {QStringLiteral("logon-timeout"), QStringLiteral("seconds a connection may take to log on before it is closed"),
+         QStringLiteral("s"), QString::number(GpsServer::Options().logOnTimeoutMs / 1000)},
         {QStringLiteral("seat-backlog"),
          QStringLiteral("bytes unsent to a seat beyond which only the newest position of each vehicle waits"), QStringLiteral("bytes"),
          QString::number(GpsServer::Options().seatBacklog)},
         {QStringLiteral("writer-queue"), QStringLiteral("records waiting to be stored before the fleet waits"), QStringLiteral("n"),
          QString::number(TrackWriter::Options().maxQueued)},
     });
+    AddLogOnThrottleOptions(options);
     options.process(app);
     if (!options.isSet(QStringLiteral("db"))) {
         return fail(QStringLiteral("--db is required"));
@@ -87,6 +94,14 @@ int main(int argc, char* argv[])
         });
         GpsServer::Options serving;
         serving.maxClients = qMax(1, options.value(QStringLiteral("max-clients")).toInt());
+        serving.maxPending = qMax(1, options.value(QStringLiteral("max-pending")).toInt());
+        serving.logOnTimeoutMs = qMax(1, options.value(QStringLiteral("logon-timeout")).toInt()) * 1000;
+        QString throttleError;
+        const std::optional<LogOnThrottle::Policy> throttle = LogOnThrottlePolicy(options, &throttleError);
+        if (!throttle) {
+            return fail(throttleError);
+        }
+        serving.logOnThrottle = *throttle;
         serving.seatBacklog = qMax<qsizetype>(1, options.value(QStringLiteral("seat-backlog")).toLongLong());
         GpsServer server(*storage, writer, clock, fleet, serving);
         if (storage->dialect() == Storage::Dialect::PostgreSQL) {

@@ -2,6 +2,7 @@
 #include "datetimetext.h"
 #include "gbk.h"
 #include "lineclient.h"
+#include "linkencoder.h"
 #include "pumpuntil.h"
 #include "serverprocess.h"
 #include "storage.h"
@@ -450,6 +451,99 @@ TEST_F(GpsServerTest, LineWithoutEndIsNotBufferedForever)
     EXPECT_TRUE(flood.waitForClose(10000));
     admin->send(LinkKinds::Heartbeat, u"1"_qs, u"0"_qs);
     EXPECT_TRUE(admin->waitFor(line(LinkKinds::HeartbeatReply)));
+}
+
+// Wrong log-ons pipelined on one connection are checked one per connection wait, and while
+// they are, the other seats get their reports as ever.
+TEST_F(GpsServerTest, PipelinedWrongLogOnsHoldNoSeatBack)
+{
+    auto admin = seat(busy, u"admin"_qs);
+    ASSERT_TRUE(admin->waitFor(line(LinkKinds::PositionReport)));
+    LineClient guesser(busy->port());
+    QByteArray guesses;
+    for (int i = 0; i < 30; ++i) {
+        guesses += LinkEncoder::LogonLine(u"nobody%1"_qs.arg(i), u"guess"_qs, u"host"_qs, u"6-8-6"_qs);
+    }
+    guesser.sendRaw(guesses);
+    qint64 longestGapMs = 0;
+    QElapsedTimer sinceLast;
+    sinceLast.start();
+    const QDeadlineTimer watched(3000);
+    admin->waitFor([&](const ReceivedLine& received) {
+        if (received.kind == LinkKinds::PositionReport) {
+            longestGapMs = qMax(longestGapMs, sinceLast.restart());
+        }
+        return watched.hasExpired();
+    }, 4000);
+    EXPECT_LT(longestGapMs, 500);
+    int refusals = 0;
+    guesser.waitFor([&](const ReceivedLine& received) {
+        refusals += received.kind == LinkKinds::LogOnRefused ? 1 : 0;
+        return false;
+    }, 100);
+    // One at once and one after each second's wait.
+    EXPECT_GE(refusals, 2);
+    EXPECT_LE(refusals, 4);
+}
+
+TEST_F(GpsServerTest, UnknownNameTakesAsLongToRefuseAsAKnownOne)
+{
+    const std::unique_ptr<ServerProcess> server(start({u"--interval"_qs, u"3600"_qs, u"--alarm-rate"_qs, u"0"_qs}));
+    ASSERT_NE(server->port(), 0);
+    const auto medianRefusalMs = [&](const QStringList& names) {
+        QList<qint64> times;
+        for (const QString& name : names) {
+            LineClient client(server->port());
+            QElapsedTimer timer;
+            timer.start();
+            client.send(LinkKinds::Logon, name, u"wrong,host(6-8-6)"_qs);
+            EXPECT_TRUE(client.waitFor(line(LinkKinds::LogOnRefused))) << name.toStdString();
+            times << timer.elapsed();
+        }
+        std::sort(times.begin(), times.end());
+        return double(qMax<qint64>(1, times[times.size() / 2]));
+    };
+    const double known = medianRefusalMs({u"admin"_qs, u"agent"_qs, u"dispatcher"_qs});
+    const double unknown = medianRefusalMs({u"ghost1"_qs, u"ghost2"_qs, u"ghost3"_qs});
+    EXPECT_GT(unknown / known, 0.5) << known << " ms vs " << unknown << " ms";
+    EXPECT_LT(unknown / known, 2.0) << known << " ms vs " << unknown << " ms";
+}
+
+// More log-ons at once than the checks may hold: each is answered, those beyond plainly refused.
+TEST_F(GpsServerTest, LogOnsBeyondThePasswordChecksAreRefusedAsBusy)
+{
+    const std::unique_ptr<ServerProcess> server(start({u"--interval"_qs, u"3600"_qs, u"--alarm-rate"_qs, u"0"_qs}));
+    ASSERT_NE(server->port(), 0);
+    std::vector<std::unique_ptr<LineClient>> clients;
+    for (int i = 0; i < 40; ++i) {
+        clients.push_back(std::make_unique<LineClient>(server->port()));
+        clients.back()->send(LinkKinds::Logon, u"crowd%1"_qs.arg(i), u"wrong,host(6-8-6)"_qs);
+    }
+    int refusedAsBusy = 0;
+    for (const std::unique_ptr<LineClient>& client : clients) {
+        const std::optional<ReceivedLine> answer = client->waitFor(line(LinkKinds::LogOnRefused), 15000);
+        ASSERT_TRUE(answer);
+        refusedAsBusy += answer->fields.value(int(LogResultField::ResultStr)) == u"服务器忙，请稍后再试"_qs ? 1 : 0;
+    }
+    // Two checks run and sixteen wait; the others are refused at once.
+    EXPECT_GE(refusedAsBusy, 40 - 2 - 16);
+}
+
+// Connections that never log on are closed after the time-out, and however many there are, a
+// seat still gets in.
+TEST_F(GpsServerTest, IdleConnectionsAreClosedAndLockNoSeatOut)
+{
+    const std::unique_ptr<ServerProcess> server(start({u"--interval"_qs, u"3600"_qs, u"--alarm-rate"_qs, u"0"_qs, u"--logon-timeout"_qs, u"1"_qs}));
+    ASSERT_NE(server->port(), 0);
+    std::vector<std::unique_ptr<LineClient>> idle;
+    for (int i = 0; i < 300; ++i) {
+        idle.push_back(std::make_unique<LineClient>(server->port()));
+    }
+    LineClient newcomer(server->port());
+    EXPECT_TRUE(newcomer.logOn(u"admin"_qs, Password));
+    EXPECT_TRUE(idle.back()->waitForClose(5000));
+    newcomer.send(LinkKinds::Heartbeat, u"1"_qs, u"0"_qs);
+    EXPECT_TRUE(newcomer.waitFor(line(LinkKinds::HeartbeatReply)));
 }
 
 // A seeded fleet of its own (by default 24 vehicles in 4 customers) for tests that stop, kill,

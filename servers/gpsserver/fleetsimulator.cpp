@@ -42,9 +42,7 @@ FleetSimulator::FleetSimulator(QList<SimVehicle> vehicles, const Options& option
         vehicle.heading = int(m_random.bounded(4u)) * 90;
         vehicle.speed = vehicle.mode == SimVehicle::Mode::Moving ? 20 + m_random.bounded(70u) : 0;
         vehicle.mileage = 1000 + m_random.bounded(100000u);
-        const int spread = qMax(1, options.intervalSeconds / 5);
-        vehicle.intervalSeconds = qMax(1, options.intervalSeconds - spread + int(m_random.bounded(quint32(2 * spread + 1))));
-        vehicle.nextReport = now.addMSecs(qint64(m_random.bounded(quint32(vehicle.intervalSeconds * 1000))));
+        vehicle.nextReport = now.addMSecs(qint64(m_random.bounded(quint32(options.intervalSeconds * 1000))));
         m_byTerminal.insert(vehicle.terminal, i);
         m_byId.insert(vehicle.id, i);
     }
@@ -93,11 +91,11 @@ QList<SimFix> FleetSimulator::advance(const QDateTime& now)
         if (vehicle.mode == SimVehicle::Mode::Silent || vehicle.nextReport > now) {
             continue;
         }
-        move(vehicle, vehicle.intervalSeconds);
+        move(vehicle, m_options.intervalSeconds);
         fixes.append(fixOf(vehicle, now));
-        vehicle.nextReport = vehicle.nextReport.addSecs(vehicle.intervalSeconds);
+        vehicle.nextReport = vehicle.nextReport.addSecs(m_options.intervalSeconds);
         if (vehicle.nextReport <= now) {
-            vehicle.nextReport = now.addSecs(vehicle.intervalSeconds);
+            vehicle.nextReport = now.addSecs(m_options.intervalSeconds);
         }
     }
     return fixes;

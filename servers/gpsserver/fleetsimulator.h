@@ -23,7 +23,6 @@ struct SimVehicle {
     int heading = 0;
     double speed = 0;
     double mileage = 0;
-    int intervalSeconds = 30;
     QDateTime nextReport;
 };
 
@@ -55,7 +54,7 @@ public:
     struct Options {
         double centreLongitude = 113.27;
         double centreLatitude = 23.12;
-        // Seconds between reports; each vehicle gets this give or take a fifth.
+        // Seconds between a vehicle's reports; the first reports are spread over the first interval.
         int intervalSeconds = 30;
         double alarmsPerSecond = 0.1;
         quint32 seed = 20261212;

@@ -215,6 +215,24 @@ TEST_F(GpsServerTest, EachUserSeesOnlyTheVehiclesOfItsRange)
     }
 }
 
+TEST_F(GpsServerTest, EveryVehicleReportsAtTheStatedInterval)
+{
+    auto admin = seat(busy, u"admin"_qs);
+    QHash<QString, int> reports;
+    const QDeadlineTimer watched(5000);
+    admin->waitFor([&](const ReceivedLine& received) {
+        if (received.kind == LinkKinds::PositionReport) {
+            ++reports[received.fields.value(0)];
+        }
+        return watched.hasExpired();
+    }, 6000);
+    // Every vehicle but the silent ones, each once a second.
+    ASSERT_GE(reports.size(), 22);
+    for (auto it = reports.cbegin(); it != reports.cend(); ++it) {
+        EXPECT_GE(it.value(), 4) << it.key().toStdString();
+    }
+}
+
 TEST_F(GpsServerTest, CommandsAreAnsweredWithTheirResults)
 {
     auto admin = seat(quiet, u"admin"_qs);

@@ -1,21 +1,37 @@
+#include "base64.h"
 #include "localtimezone.h"
 #include "serverprocess.h"
+#include "storage.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 
-// The GPS server's simulated fleet delivered to monitoring seats on loopback: lines per second
-// that reach the seats and the server's processor time per line (storing every fix included).
+// The GPS server's simulated fleet delivered to monitoring seats on loopback, every fix stored
+// (track, current and daily last position) in a track table that already holds many fixes. The
+// lines each seat gets are counted against the fixes the server stored in the same seconds: a
+// seat that misses any, or is dropped, has failed.
 namespace {
 
 const QString Password = QStringLiteral("bench");
+// Every twentieth vehicle of the simulator is silent: 50 001 of these report.
+constexpr int Vehicles = 52632;
+constexpr int Reporting = Vehicles - Vehicles / 20;
+constexpr int Seats = 4;
+constexpr int IntervalSeconds = 1;
+constexpr int MeasuredSeconds = 60;
+// Fixes in the track table before the run: yesterday, the fleet reporting every ten minutes.
+constexpr qint64 PrefilledFixes = qint64(Vehicles) * 24 * 6;
 
 // Processor seconds the process has used so far (user and system).
 double cpuSeconds(qint64 pid)
@@ -29,55 +45,176 @@ double cpuSeconds(qint64 pid)
     return double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
-struct Seat {
-    QTcpSocket socket;
-    qint64 lines = 0;
-    QByteArray carry;
+// One monitoring seat: counts the position reports whose GPS time falls in the measured seconds.
+class Seat {
+public:
+    explicit Seat(quint16 port)
+    {
+        m_socket.connectToHost(QHostAddress::LocalHost, port);
+        m_socket.waitForConnected(5000);
+        m_socket.write("##,0,0," + (u"admin,"_qs + Password + u",bench(6-8-6)"_qs).toLatin1().toBase64() + ",\r\n");
+    }
+
+    bool connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    qint64 counted() const { return m_counted; }
+
+    void read(const QByteArray& from, const QByteArray& until)
+    {
+        m_buffer += m_socket.readAll();
+        qsizetype start = 0;
+        for (qsizetype end = m_buffer.indexOf("\r\n", start); end >= 0; end = m_buffer.indexOf("\r\n", start)) {
+            count(QByteArrayView(m_buffer).sliced(start, end - start), from, until);
+            start = end + 2;
+        }
+        m_buffer.remove(0, start);
+    }
+
+    void waitForData(int ms) { m_socket.waitForReadyRead(ms); }
+
+private:
+    // "##,5,0,<Base64>," : the GPS date and the time follow the seventh comma of the payload.
+    void count(QByteArrayView line, const QByteArray& from, const QByteArray& until)
+    {
+        if (!line.startsWith("##,5,0,")) {
+            return;
+        }
+        const QByteArrayView encoded = line.sliced(7).chopped(1);
+        if (!Base64::decode(encoded, m_payload)) {
+            return;
+        }
+        qsizetype at = 0;
+        for (int comma = 0; comma < 7 && at >= 0; ++comma) {
+            at = m_payload.indexOf(',', at) + 1;
+            at = at == 0 ? -1 : at;
+        }
+        if (at < 0 || at + 19 > m_payload.size()) {
+            return;
+        }
+        m_time = m_payload.sliced(at, 19);
+        m_time[10] = ' ';
+        m_counted += m_time >= from && m_time < until ? 1 : 0;
+    }
+
+    QTcpSocket m_socket;
+    QByteArray m_buffer;
+    QByteArray m_payload;
+    QByteArray m_time;
+    qint64 m_counted = 0;
 };
 
-void measure(const QString& url, int vehicles, int interval, int seats, int seconds)
+QByteArray timeText(const QDateTime& time)
 {
-    ServerProcess server(QStringLiteral(ORVA_GPSSERVER),
-                         {u"--db"_qs, url, u"--listen"_qs, u"127.0.0.1:0"_qs, u"--simulate"_qs, u"--vehicles"_qs,
-                          QString::number(vehicles), u"--interval"_qs, QString::number(interval), u"--alarm-rate"_qs, u"0"_qs});
+    return time.toString(u"yyyy-MM-dd HH:mm:ss"_qs).toLatin1();
+}
+
+// Yesterday's fixes for every vehicle, written by the database itself.
+void prefill(Storage& storage, qint64 fixes)
+{
+    const qint64 step = 86400 / (fixes / Vehicles);
+    const QString columns = u"MobileID, CarCode, GpsTime, RecvTime, Longitude, Latitude, Speed, Head, GpsState, UserStatu, "
+                            "Mileages, OilCapacity, Temperature, Flag, GpsValid"_qs;
+    const QString values = u"113.27, 23.12, 40, 90, 'ACC开 定位', '正常行驶', 0, 0, 0, '0', 'TRUE'"_qs;
+    if (storage.dialect() == Storage::Dialect::PostgreSQL) {
+        storage.execute(u"INSERT INTO GpsTrack (%1) SELECT v, 'bench', t, t, %2 FROM generate_series(1, %3) v, "
+                        "generate_series(current_date - 1, current_date - interval '1 second', interval '%4 seconds') t"_qs
+                            .arg(columns, values)
+                            .arg(Vehicles)
+                            .arg(step));
+        storage.execute(u"ANALYZE GpsTrack"_qs);
+        return;
+    }
+    storage.inTransaction([&] {
+        storage.execute(u"WITH RECURSIVE v(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM v WHERE n < %3), "
+                        "s(k) AS (SELECT 0 UNION ALL SELECT k + %4 FROM s WHERE k + %4 < 86400), "
+                        "t(at) AS (SELECT datetime('now', 'localtime', 'start of day', '-1 day', k || ' seconds') FROM s) "
+                        "INSERT INTO GpsTrack (%1) SELECT n, 'bench', at, at, %2 FROM t, v"_qs.arg(columns, values)
+                            .arg(Vehicles)
+                            .arg(step));
+    });
+}
+
+qint64 storedFixes(const QString& url, const QByteArray& from, const QByteArray& until)
+{
+    return Storage::open(url)
+        ->query(u"SELECT COUNT(*) AS n FROM GpsTrack WHERE GpsTime >= ? AND GpsTime < ?"_qs,
+                {QString::fromLatin1(from), QString::fromLatin1(until)}, {{u"n"_qs, ColumnType::Integer}})
+        .rows.value(0)
+        .value(0)
+        .toLongLong();
+}
+
+bool measure(const char* backend, const QString& url)
+{
+    QElapsedTimer setUp;
+    setUp.start();
+    if (!ServerProcess::seed(QStringLiteral(ORVA_APPSERVER), url, {11, Vehicles, 0, Password}, 1800000)) {
+        std::fprintf(stderr, "seeding %s failed\n", backend);
+        return false;
+    }
+    prefill(*Storage::open(url), PrefilledFixes);
+    std::printf("  %-10s %d vehicles seeded, %lld fixes in the track before the run, in %.0f s\n", backend, Vehicles,
+                static_cast<long long>(PrefilledFixes), double(setUp.elapsed()) / 1000);
+    std::fflush(stdout);
+    ServerProcess server(QStringLiteral(ORVA_GPSSERVER), {u"--db"_qs, url, u"--listen"_qs, u"127.0.0.1:0"_qs, u"--simulate"_qs,
+                                                          u"--vehicles"_qs, QString::number(Vehicles), u"--interval"_qs,
+                                                          QString::number(IntervalSeconds), u"--alarm-rate"_qs, u"0"_qs});
     if (server.port() == 0) {
-        std::fprintf(stderr, "gpsserver did not start\n");
-        std::exit(1);
+        std::fprintf(stderr, "gpsserver on %s did not start\n", backend);
+        return false;
     }
-    std::vector<std::unique_ptr<Seat>> all;
-    for (int i = 0; i < seats; ++i) {
-        auto seat = std::make_unique<Seat>();
-        seat->socket.connectToHost(QHostAddress::LocalHost, server.port());
-        seat->socket.waitForConnected(5000);
-        seat->socket.write("##,0,0," + (u"admin,"_qs + Password + u",bench(6-8-6)"_qs).toLatin1().toBase64() + ",\r\n");
-        all.push_back(std::move(seat));
+    std::vector<std::unique_ptr<Seat>> seats;
+    for (int i = 0; i < Seats; ++i) {
+        seats.push_back(std::make_unique<Seat>(server.port()));
     }
-    // Let the fleet settle into its rhythm before counting.
-    QElapsedTimer warmUp;
-    warmUp.start();
-    while (warmUp.elapsed() < qint64(interval) * 1000 + 500) {
-        for (auto& seat : all) {
-            seat->socket.waitForReadyRead(5);
-            seat->socket.readAll();
+    const auto readAll = [&](const QByteArray& from, const QByteArray& until, qint64 forMs) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < forMs) {
+            for (const std::unique_ptr<Seat>& seat : seats) {
+                seat->waitForData(1);
+                seat->read(from, until);
+            }
         }
-    }
+    };
+    // Log-ons, the fleet's first round and a few more before the counted seconds begin.
+    const QDateTime start = QDateTime::currentDateTime().addSecs(5);
+    const QDateTime firstCounted(start.date(), QTime(start.time().hour(), start.time().minute(), start.time().second()));
+    const QByteArray from = timeText(firstCounted);
+    const QByteArray until = timeText(firstCounted.addSecs(MeasuredSeconds));
+    readAll(from, until, QDateTime::currentDateTime().msecsTo(firstCounted));
     const double cpuBefore = cpuSeconds(server.processId());
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < qint64(seconds) * 1000) {
-        for (auto& seat : all) {
-            seat->socket.waitForReadyRead(2);
-            seat->lines += seat->socket.readAll().count("\r\n");
-        }
-    }
-    const double elapsed = double(timer.nsecsElapsed()) / 1e9;
+    QElapsedTimer measured;
+    measured.start();
+    readAll(from, until, qint64(MeasuredSeconds) * 1000);
     const double cpu = cpuSeconds(server.processId()) - cpuBefore;
-    qint64 lines = 0;
-    for (auto& seat : all) {
-        lines += seat->lines;
+    const double elapsed = double(measured.nsecsElapsed()) / 1e9;
+    // Lines of the last counted seconds still on their way.
+    readAll(from, until, 3000);
+    bool connected = true;
+    for (const std::unique_ptr<Seat>& seat : seats) {
+        connected = connected && seat->connected();
     }
-    std::printf("  %6d vehicles every %d s to %d seat(s): %8.0f lines/s delivered, server %.2f cores, %5.1f us per line\n",
-                vehicles, interval, seats, double(lines) / elapsed, cpu / elapsed, cpu * 1e6 / double(lines));
+    if (server.stop(SIGTERM, 120000) != 0) {
+        std::fprintf(stderr, "gpsserver on %s did not stop cleanly\n", backend);
+        return false;
+    }
+    const qint64 produced = storedFixes(url, from, until);
+    std::printf("  %-10s %d vehicles reporting every %d s, %d seats, %d s: %.0f fixes/s produced and stored, server %.2f cores\n",
+                backend, Reporting, IntervalSeconds, Seats, MeasuredSeconds, double(produced) / MeasuredSeconds, cpu / elapsed);
+    bool complete = connected;
+    for (int i = 0; i < Seats; ++i) {
+        const qint64 delivered = seats[size_t(i)]->counted();
+        complete = complete && delivered == produced;
+        std::printf("  %-10s   seat %d: %.0f lines/s delivered, %lld of %lld (%.2f %%)%s\n", backend, i + 1,
+                    double(delivered) / MeasuredSeconds, static_cast<long long>(delivered), static_cast<long long>(produced),
+                    produced == 0 ? 0.0 : 100.0 * double(delivered) / double(produced), seats[size_t(i)]->connected() ? "" : ", DROPPED");
+    }
+    const bool met = complete && double(produced) >= 0.99 * Reporting * MeasuredSeconds / IntervalSeconds && cpu / elapsed < 1;
+    std::printf("  %-10s goal 50000 vehicles reporting every second (50000 fixes/s stored), delivered complete to %d seats, "
+                "under one core: %s\n",
+                backend, Seats, met ? "met" : "NOT met");
+    std::fflush(stdout);
+    return complete;
 }
 
 } // namespace
@@ -86,14 +223,19 @@ int main(int argc, char* argv[])
 {
     PinLocalTimeZone();
     QCoreApplication app(argc, argv);
+    std::printf("gpsserver_fanout: every fix stored (track, current and daily last position) and sent to each seat\n");
     QTemporaryDir directory;
-    const QString url = u"sqlite:"_qs + directory.filePath(u"fleet.db"_qs);
-    if (!ServerProcess::seed(QStringLiteral(ORVA_APPSERVER), url, {11, 25000, 0, Password}, 600000)) {
-        std::fprintf(stderr, "seeding failed\n");
-        return 1;
+    bool ok = measure("SQLite", u"sqlite:"_qs + directory.filePath(u"fleet.db"_qs));
+    const QString postgres = qEnvironmentVariable("ORVA_TEST_POSTGRES_URL");
+    if (postgres.isEmpty()) {
+        std::printf("  PostgreSQL skipped: run through scripts/bench, which starts one\n");
+        return ok ? 0 : 1;
     }
-    std::printf("gpsserver_fanout: SQLite, every fix stored (track, current and daily last position)\n");
-    measure(url, 10000, 5, 4, 15);
-    measure(url, 25000, 1, 1, 15);
-    return 0;
+    const QString name = u"bench_%1"_qs.arg(QRandomGenerator::global()->generate(), 0, 16);
+    Storage::open(postgres)->execute(u"CREATE DATABASE "_qs + name);
+    QUrl url(postgres);
+    url.setPath(u"/"_qs + name);
+    ok = measure("PostgreSQL", url.toString()) && ok;
+    Storage::open(postgres)->execute(u"DROP DATABASE IF EXISTS %1 WITH (FORCE)"_qs.arg(name));
+    return ok ? 0 : 1;
 }

@@ -131,6 +131,9 @@ std::unique_ptr<Storage> Storage::open(const QString& url)
 {
     const QString name = nextConnectionName();
     if (url.startsWith(u"sqlite:")) {
+        // SQLite otherwise counts every allocation under one lock that all connections share.
+        static const bool memoryStatisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+        Q_UNUSED(memoryStatisticsOff);
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         database.setDatabaseName(url.mid(7));
         database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));

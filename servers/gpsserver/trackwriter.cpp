@@ -10,6 +10,10 @@ namespace {
 // Attempts at a failing write once the server is stopping, before its records are given up.
 constexpr int StoppingAttempts = 5;
 
+// The track's index takes each vehicle's fix on a page of its own: with a page per vehicle in
+// memory a write never reads one back or spills one before its commit. In KiB.
+constexpr int SQLiteCacheKiB = 1024 * 1024;
+
 } // namespace
 
 TrackWriter::TrackWriter(const QString& databaseUrl, Options options, Log log)
@@ -93,6 +97,9 @@ void TrackWriter::run(const QString& databaseUrl, std::function<void(const QStri
     std::unique_ptr<Storage> storage;
     try {
         storage = Storage::open(databaseUrl);
+        if (storage->dialect() == Storage::Dialect::SQLite) {
+            storage->execute(QStringLiteral("PRAGMA cache_size=-%1").arg(SQLiteCacheKiB));
+        }
     } catch (const StorageError& error) {
         opened(QString::fromLocal8Bit(error.what()));
         return;

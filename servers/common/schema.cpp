@@ -230,7 +230,8 @@ const QList<TableDef>& FleetSchema()
          },
          {QStringLiteral("GpsId")},
          true,
-         {QStringLiteral("MobileID,GpsTime")}},
+         {QStringLiteral("MobileID,GpsTime")},
+         QStringLiteral("GpsTime")},
         {QStringLiteral("OperationLog"),
          {
              {QStringLiteral("LogId"), ColumnType::Integer},

@@ -21,6 +21,9 @@ struct TableDef {
     bool autoIncrement = false;
     // Extra indexes, each a comma list of columns.
     QStringList indexes;
+    // On PostgreSQL, the date-time column by which the table is split, a partition per day and a
+    // default one for the days without: each day's index stays the size of a day.
+    QString partitionByDay = {};
 
     const ColumnDef* column(QStringView name) const;
 };

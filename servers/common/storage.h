@@ -2,6 +2,7 @@
 
 #include "schema.h"
 
+#include <QDate>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -47,6 +48,10 @@ public:
 
     Dialect dialect() const { return m_dialect; }
     void createSchema();
+    // On PostgreSQL, the day's partition of a table split by day, unless it has one; rows of a
+    // day without one go to the table's default partition, and a day's partition cannot be added
+    // once that holds rows of the day (StorageError). Nothing on SQLite or for other tables.
+    void addDayPartition(const TableDef& table, QDate day);
 
     // "t.col AS "Col", ..." for every column of the table.
     static QString selectList(const TableDef& table, const QString& alias);
@@ -85,6 +90,9 @@ private:
     QString m_connectionName;
     QSqlDatabase m_database;
     int m_transactionDepth = 0;
+    // Whether each table that may be split by day is.
+    bool splitByDay(const TableDef& table);
+    QHash<QString, bool> m_splitByDay;
     // SQLite past QtSql: statements prepared once, values bound by position.
     struct sqlite3_stmt* nativeStatement(const QString& sql);
     static void bindNatively(struct sqlite3_stmt* statement, const QVariantList& values);

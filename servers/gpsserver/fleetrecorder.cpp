@@ -30,9 +30,29 @@ QString validText(bool valid)
 
 } // namespace
 
-FleetRecorder::FleetRecorder(Storage& storage)
+FleetRecorder::FleetRecorder(Storage& storage, Log log)
     : m_storage(storage)
+    , m_log(std::move(log))
 {
+}
+
+void FleetRecorder::addTrackPartitions(const WriteBatch& batch)
+{
+    for (const TrackFix& fix : batch.fixes) {
+        const QDate day = fix.gpsTime.date();
+        if (m_partitionedDays.contains(day)) {
+            continue;
+        }
+        m_partitionedDays.insert(day);
+        for (const QDate& partition : {day, day.addDays(1)}) {
+            try {
+                m_storage.addDayPartition(FleetTable(u"GpsTrack"), partition);
+            } catch (const StorageError& error) {
+                m_log(QStringLiteral("gpsserver: the track of %1 stays in the default partition: %2")
+                          .arg(DateTimeText::formatDate(partition), QString::fromLocal8Bit(error.what())));
+            }
+        }
+    }
 }
 
 QString FleetRecorder::timeText(const QDateTime& time)
@@ -46,6 +66,7 @@ QString FleetRecorder::timeText(const QDateTime& time)
 
 void FleetRecorder::write(const WriteBatch& batch)
 {
+    addTrackPartitions(batch);
     m_storage.inTransaction([&] {
         writeTrack(batch);
         writeLastPositions(batch);

@@ -105,7 +105,7 @@ void TrackWriter::run(const QString& databaseUrl, std::function<void(const QStri
         return;
     }
     opened({});
-    FleetRecorder recorder(*storage);
+    FleetRecorder recorder(*storage, m_log);
     QString relayInstance;
     for (WriteBatch batch = take(relayInstance); !batch.isEmpty(); batch = take(relayInstance)) {
         recorder.setRelay(relayInstance);

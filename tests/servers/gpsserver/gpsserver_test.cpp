@@ -4,6 +4,7 @@
 #include "lineclient.h"
 #include "linkencoder.h"
 #include "pumpuntil.h"
+#include "scratchdatabase.h"
 #include "serverprocess.h"
 #include "storage.h"
 
@@ -660,6 +661,40 @@ TEST(GpsServerStorage, SeatsAreServedWhileTheDatabaseIsLockedAndNothingIsLost)
         return fixes;
     };
     EXPECT_TRUE(PumpUntil([&] { return stored().contains(received); }, 10000));
+}
+
+// On PostgreSQL each day's fixes go to a partition of their own, made before the day begins, so
+// that the index a fix goes into holds that day only.
+TEST(GpsServerPostgres, EachDaysTrackHasAPartitionOfItsOwn)
+{
+    const std::unique_ptr<ScratchDatabase> database = ScratchDatabase::create();
+    if (!database) {
+        if (ScratchDatabase::requiredByThisRun()) {
+            FAIL() << "ORVA_TEST_POSTGRES_URL is not set but this run requires PostgreSQL";
+        }
+        GTEST_SKIP() << "ORVA_TEST_POSTGRES_URL is not set; scripts/test sets it";
+    }
+    ASSERT_TRUE(ServerProcess::seed(QStringLiteral(ORVA_APPSERVER), database->url(), {2, 8, 0, Password}));
+    ServerProcess server(QStringLiteral(ORVA_GPSSERVER), {u"--db"_qs, database->url(), u"--listen"_qs, u"127.0.0.1:0"_qs,
+                                                           u"--simulate"_qs, u"--interval"_qs, u"1"_qs, u"--alarm-rate"_qs, u"0"_qs});
+    ASSERT_NE(server.port(), 0);
+    const std::unique_ptr<Storage> storage = Storage::open(database->url());
+    const auto partitionsHolding = [&] {
+        const ResultSet rows = storage->query(u"SELECT DISTINCT tableoid::regclass::text AS part FROM GpsTrack"_qs, {},
+                                              {{u"part"_qs, ColumnType::Text}});
+        QStringList names;
+        for (const QVariantList& row : rows.rows) {
+            names << row[0].toString();
+        }
+        return names;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return !partitionsHolding().isEmpty(); }));
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(partitionsHolding(), QStringList{u"gpstrack_"_qs + today.toString(u"yyyyMMdd"_qs)});
+    const ResultSet tomorrow = storage->query(u"SELECT to_regclass(?)::text AS part"_qs,
+                                              {u"gpstrack_"_qs + today.addDays(1).toString(u"yyyyMMdd"_qs)},
+                                              {{u"part"_qs, ColumnType::Text}});
+    EXPECT_FALSE(tomorrow.rows.value(0).value(0).isNull());
 }
 
 // A seat that stops reading for a while is kept, and when it reads again it gets each vehicle's

@@ -33,6 +33,18 @@ QJsonObject statementBody(const QString& sql)
     return {{QStringLiteral("sql"), sql}};
 }
 
+QJsonObject batchBody(const QStringList& sqls)
+{
+    if (sqls.size() > ProviderClient::MaxBatch) {
+        throw ProviderError(QStringLiteral("一次最多%1条语句").arg(ProviderClient::MaxBatch));
+    }
+    QJsonArray statements;
+    for (const QString& sql : sqls) {
+        statements.append(QJsonObject{{QStringLiteral("mode"), QStringLiteral("open")}, {QStringLiteral("sql"), sql}});
+    }
+    return {{QStringLiteral("statements"), statements}};
+}
+
 ProviderRows rowsOf(const QJsonObject& answer)
 {
     ProviderRows rows;
@@ -47,6 +59,26 @@ ProviderRows rowsOf(const QJsonObject& answer)
         rows.rows.append(std::move(values));
     }
     return rows;
+}
+
+// The rows of each statement of a batch's answer.
+QList<ProviderRows> resultsOf(const QJsonObject& answer, qsizetype statements)
+{
+    const QJsonArray results = answer.value(QStringLiteral("results")).toArray();
+    if (results.size() != statements) {
+        throw ProviderError(QStringLiteral("应用服务器的批量应答不完整"));
+    }
+    QList<ProviderRows> all;
+    all.reserve(results.size());
+    for (const QJsonValue& result : results) {
+        all.append(rowsOf(result.toObject()));
+    }
+    return all;
+}
+
+QString errorOf(int status, const QJsonObject& answer)
+{
+    return answer.value(QStringLiteral("error")).toString(QStringLiteral("HTTP %1").arg(status));
 }
 
 } // namespace
@@ -115,13 +147,19 @@ QJsonObject HttpProviderClient::post(const QString& provider, const QByteArray& 
         answer = exchange(provider, mode, body);
     }
     if (answer.status / 100 != 2) {
-        throw ProviderError(answer.body.value(QStringLiteral("error")).toString(QStringLiteral("HTTP %1").arg(answer.status)));
+        throw ProviderError(errorOf(answer.status, answer.body));
     }
     return answer.body;
 }
 
 HttpProviderClient::Answer HttpProviderClient::exchange(const QString& provider, const QByteArray& mode,
                                                        const QJsonObject& json)
+{
+    send(provider, mode, json);
+    return receive();
+}
+
+void HttpProviderClient::send(const QString& provider, const QByteArray& mode, const QJsonObject& json)
 {
     if (!Connected()) {
         throw ProviderError(QStringLiteral("没有连接到应用服务器"));
@@ -134,7 +172,10 @@ HttpProviderClient::Answer HttpProviderClient::exchange(const QString& provider,
         request += "Authorization: Bearer " + m_token + "\r\n";
     }
     m_socket->write(request + "\r\n" + body);
+}
 
+HttpProviderClient::Answer HttpProviderClient::receive()
+{
     qsizetype headEnd = -1;
     qsizetype length = 0;
     Answer answer;
@@ -181,25 +222,51 @@ qint64 HttpProviderClient::execute(const QString& provider, const QString& sql)
 
 QList<ProviderRows> HttpProviderClient::openBatch(const QString& provider, const QStringList& sqls)
 {
-    if (sqls.size() > MaxBatch) {
-        throw ProviderError(QStringLiteral("一次最多%1条语句").arg(MaxBatch));
-    }
     if (sqls.size() <= 1) {
         return sqls.isEmpty() ? QList<ProviderRows>() : QList<ProviderRows>{open(provider, sqls.first())};
     }
-    QJsonArray statements;
-    for (const QString& sql : sqls) {
-        statements.append(QJsonObject{{QStringLiteral("mode"), QStringLiteral("open")}, {QStringLiteral("sql"), sql}});
+    return resultsOf(post(provider, "batch", batchBody(sqls)), sqls.size());
+}
+
+void HttpProviderClient::openBatches(const QString& provider, const QList<QStringList>& batches,
+                                     const std::function<void(const QList<ProviderRows>&)>& take)
+{
+    // A batch of one goes in the plain form, which needs no transaction on the server.
+    QList<QJsonObject> bodies;
+    for (const QStringList& batch : batches) {
+        bodies.append(batch.size() == 1 ? statementBody(batch.first()) : batchBody(batch));
     }
-    const QJsonArray results =
-        post(provider, "batch", {{QStringLiteral("statements"), statements}}).value(QStringLiteral("results")).toArray();
-    if (results.size() != sqls.size()) {
-        throw ProviderError(QStringLiteral("应用服务器的批量应答不完整"));
+    qsizetype sent = 0;
+    auto sendNext = [&] {
+        send(provider, batches[sent].size() == 1 ? "open" : "batch", bodies[sent]);
+        ++sent;
+    };
+    if (!batches.isEmpty()) {
+        sendNext();
     }
-    QList<ProviderRows> all;
-    all.reserve(results.size());
-    for (const QJsonValue& result : results) {
-        all.append(rowsOf(result.toObject()));
+    for (qsizetype next = 0; next < batches.size(); ++next) {
+        if (sent < batches.size()) {
+            sendNext();
+        }
+        const Answer answer = receive();
+        if (answer.status / 100 != 2) {
+            // The batch sent behind it is answered too; the connection stays in step for what
+            // follows: a new session and the rest one at a time, or the caller's own retries.
+            if (sent > next + 1) {
+                receive();
+            }
+            if (answer.status != SessionEnded || m_renewSql.isEmpty()) {
+                throw ProviderError(errorOf(answer.status, answer.body));
+            }
+            ProviderClient::openBatches(provider, batches.mid(next), take);
+            return;
+        }
+        try {
+            const qsizetype statements = batches[next].size();
+            take(statements == 1 ? QList<ProviderRows>{rowsOf(answer.body)} : resultsOf(answer.body, statements));
+        } catch (...) {
+            DisconnectServer();
+            throw;
+        }
     }
-    return all;
 }

@@ -27,6 +27,10 @@ public:
     ProviderRows open(const QString& provider, const QString& sql) override;
     qint64 execute(const QString& provider, const QString& sql) override;
     QList<ProviderRows> openBatch(const QString& provider, const QStringList& sqls) override;
+    // The next batch goes out before the answer to the one before is read, so that the server
+    // works on it while this side reads.
+    void openBatches(const QString& provider, const QList<QStringList>& batches,
+                     const std::function<void(const QList<ProviderRows>&)>& take) override;
     void RenewSessionWith(const QString& provider, const QString& sql) override;
 
 private:
@@ -37,6 +41,9 @@ private:
 
     QJsonObject post(const QString& provider, const QByteArray& mode, const QJsonObject& body);
     Answer exchange(const QString& provider, const QByteArray& mode, const QJsonObject& body);
+    void send(const QString& provider, const QByteArray& mode, const QJsonObject& body);
+    // The next answer on the connection; throws ProviderError and disconnects when none comes.
+    Answer receive();
     // Lets events run until the condition holds; false when the time ran out or the
     // connection closed first.
     bool waitFor(const std::function<bool()>& condition);

@@ -20,3 +20,11 @@ ProviderError::ProviderError(const QString& message)
     : std::runtime_error(message.toStdString())
 {
 }
+
+void ProviderClient::openBatches(const QString& provider, const QList<QStringList>& batches,
+                                 const std::function<void(const QList<ProviderRows>&)>& take)
+{
+    for (const QStringList& batch : batches) {
+        take(openBatch(provider, batch));
+    }
+}

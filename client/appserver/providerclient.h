@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 #include <stdexcept>
 
 // The rows a provider returned, with their column names.
@@ -43,6 +45,11 @@ public:
     // The rows of each of at most MaxBatch statements in order, in one round trip; fails as a
     // whole when one statement fails.
     virtual QList<ProviderRows> openBatch(const QString& provider, const QStringList& sqls) = 0;
+    // Runs each batch as openBatch does and hands its rows to take, in order; a client may send
+    // a batch before the answer to the one before has been read. Throws ProviderError for the
+    // first batch that fails, once the ones before it were taken.
+    virtual void openBatches(const QString& provider, const QList<QStringList>& batches,
+                             const std::function<void(const QList<ProviderRows>&)>& take);
     // The sign-in statement that opens a new session when the server has ended the current
     // one; the refused statement is then repeated once.
     virtual void RenewSessionWith(const QString& provider, const QString& sql) = 0;

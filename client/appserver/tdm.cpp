@@ -13,6 +13,8 @@
 
 #include <QScopeGuard>
 
+#include <exception>
+
 namespace {
 
 const QString Logon = QStringLiteral("DSP_logon");
@@ -117,40 +119,47 @@ QString TDM::logonSql(const QString& user, const QString& password)
 void TDM::openInBatches(const QString& provider, const QStringList& keys, const std::function<QString(const QString&)>& statementOf,
                         qsizetype batchSize, const std::function<void(const ProviderRows&)>& take)
 {
-    QStringList batch;
-    auto run = [&] {
-        m_wait.pump();
-        QList<ProviderRows> results;
+    QList<QStringList> batches;
+    std::exception_ptr badKey;
+    for (const QString& key : keys) {
         try {
-            results = m_provider.openBatch(provider, batch);
+            const QString sql = statementOf(key);
+            if (batches.isEmpty() || batches.last().size() == batchSize) {
+                batches.append(QStringList());
+            }
+            batches.last().append(sql);
         } catch (const ProviderError&) {
+            // The keys before it still load, as they would one statement at a time.
+            badKey = std::current_exception();
+            break;
+        }
+    }
+    qsizetype done = 0;
+    while (done < batches.size()) {
+        bool taking = false;
+        try {
+            m_provider.openBatches(provider, batches.mid(done), [&](const QList<ProviderRows>& results) {
+                m_wait.pump();
+                taking = true;
+                for (const ProviderRows& rows : results) {
+                    take(rows);
+                }
+                taking = false;
+                ++done;
+            });
+        } catch (const ProviderError&) {
+            if (taking) {
+                throw;
+            }
             // A refused batch has run nothing: one by one, what comes before the refused
             // statement still loads and the error is that statement's own.
-            for (const QString& sql : std::as_const(batch)) {
+            for (const QString& sql : std::as_const(batches[done++])) {
                 take(m_provider.open(provider, sql));
             }
         }
-        for (const ProviderRows& rows : std::as_const(results)) {
-            take(rows);
-        }
-        batch.clear();
-    };
-    for (const QString& key : keys) {
-        QString sql;
-        try {
-            sql = statementOf(key);
-        } catch (const ProviderError&) {
-            // The keys before it still load, as they would one statement at a time.
-            run();
-            throw;
-        }
-        batch << sql;
-        if (batch.size() == batchSize) {
-            run();
-        }
     }
-    if (!batch.isEmpty()) {
-        run();
+    if (badKey) {
+        std::rethrow_exception(badKey);
     }
 }
 

@@ -78,4 +78,46 @@ TEST_F(HttpProviderClientTest, DeadServerFailsWithinTheTimeAndWindowEventsRun)
     EXPECT_FALSE(client.Connected());
 }
 
+QStringList vehicleStatements(const QList<int>& ids)
+{
+    QStringList sqls;
+    for (const int id : ids) {
+        sqls << u"SELECT * FROM Mobile_Info WHERE ID=%1"_qs.arg(id);
+    }
+    return sqls;
+}
+
+QList<QStringList> terminalsOf(const QList<QList<ProviderRows>>& taken)
+{
+    QList<QStringList> terminals;
+    for (const QList<ProviderRows>& batch : taken) {
+        terminals.append(QStringList());
+        for (const ProviderRows& rows : batch) {
+            terminals.last() << rows.value(0, u"Mobile_ID").toString();
+        }
+    }
+    return terminals;
+}
+
+TEST_F(HttpProviderClientTest, BatchesOnTheirWayTogetherAreTakenInOrderUpToARefusedOne)
+{
+    client.ConnectServer(u"127.0.0.1"_qs, fleet->port());
+    client.open(u"DSP_logon"_qs, u"select * from UserInfo where User_Name='admin' and User_Pwd='pw'"_qs);
+    QList<QList<ProviderRows>> taken;
+    const auto take = [&](const QList<ProviderRows>& results) { taken.append(results); };
+
+    client.openBatches(u"DSP_carinfo"_qs, {vehicleStatements({3, 1}), vehicleStatements({2}), vehicleStatements({6, 5, 4})}, take);
+    EXPECT_EQ(terminalsOf(taken), (QList<QStringList>{{u"13800000003"_qs, u"13800000001"_qs},
+                                                      {u"13800000002"_qs},
+                                                      {u"13800000006"_qs, u"13800000005"_qs, u"13800000004"_qs}}));
+
+    taken.clear();
+    const QStringList refused = vehicleStatements({1}) + QStringList{u"SELECT * FROM Mobile_Info WHERE ID=x"_qs};
+    EXPECT_THROW(client.openBatches(u"DSP_carinfo"_qs, {vehicleStatements({2}), refused, vehicleStatements({3})}, take),
+                 ProviderError);
+    EXPECT_EQ(terminalsOf(taken), (QList<QStringList>{{u"13800000002"_qs}}));
+    // The answer to the batch behind the refused one was read: the connection is in step.
+    EXPECT_EQ(client.open(u"DSP_carinfo"_qs, vehicleStatements({4}).first()).value(0, u"Mobile_ID").toString(), u"13800000004"_qs);
+}
+
 } // namespace

@@ -583,6 +583,10 @@ TEST_F(ExpiringSessionTest, EndedSessionSignsInAgainOnceAndRepeatsTheStatement)
     ASSERT_EQ(dm.CheckLogin(u"admin"_qs, u"pw"_qs), 1);
     letTheSessionExpire();
     EXPECT_EQ(dm.GetDataCount(), 6);
+    letTheSessionExpire();
+    dm.VehicleTotal = 6;
+    dm.FlushCarInfoList();
+    EXPECT_EQ(registries.vehicles.size(), 6);
     EXPECT_TRUE(logged().isEmpty()) << logged().join(u'\n').toStdString();
 
     // Another seat changes the password, which ends this seat's session; signing in again with

@@ -87,6 +87,42 @@ QVariant normalised(const QVariant& value, ColumnType type)
     return value.toString();
 }
 
+// A PostgreSQL array literal of one column of the rows: numbers as they are, texts quoted.
+QString arrayLiteral(const QList<QVariantList>& rows, qsizetype column, bool quoted)
+{
+    QString literal;
+    literal.reserve(rows.size() * 24);
+    literal += u'{';
+    for (const QVariantList& row : rows) {
+        const QVariant& value = row[column];
+        if (value.isNull()) {
+            literal += u"NULL,"_qs;
+            continue;
+        }
+        const QString text = value.metaType().id() == QMetaType::QDateTime ? DateTimeText::formatDateTime(value.toDateTime())
+                                                                            : value.toString();
+        if (!quoted) {
+            literal += text;
+            literal += u',';
+            continue;
+        }
+        literal += u'"';
+        if (!text.contains(u'"') && !text.contains(u'\\')) {
+            literal += text;
+        } else {
+            for (const QChar c : text) {
+                if (c == u'"' || c == u'\\') {
+                    literal += u'\\';
+                }
+                literal += c;
+            }
+        }
+        literal += u"\","_qs;
+    }
+    literal.back() = u'}';
+    return literal;
+}
+
 // A column of the current row as normalised() would give it.
 QVariant nativeValue(sqlite3_stmt* statement, int column, ColumnType type)
 {
@@ -329,18 +365,22 @@ void Storage::insert(const QString& table, const QStringList& columns, const QLi
         insertNatively(head + tuple + u' ' + conflict, rows);
         return;
     }
-    // Several rows per statement: the work per statement outweighs the work per row.
-    constexpr qsizetype MaxValues = 3000;
-    const qsizetype rowsPerStatement = qMax<qsizetype>(1, MaxValues / qMax<qsizetype>(1, columns.size()));
-    for (qsizetype at = 0; at < rows.size(); at += rowsPerStatement) {
-        const QList<QVariantList> chunk = rows.mid(at, rowsPerStatement);
-        QVariantList values;
-        values.reserve(chunk.size() * columns.size());
-        for (const QVariantList& row : chunk) {
-            values += row;
-        }
-        execute(head + (tuple + u',').repeated(chunk.size()).chopped(1) + u' ' + conflict, values);
+    if (rows.isEmpty()) {
+        return;
     }
+    // All rows in one statement, each column's values one array: PostgreSQL reads an array far
+    // faster than as many parameters, and the statement stays the same whatever the row count.
+    const TableDef& definition = FleetTable(table);
+    QStringList arrays;
+    QVariantList values;
+    for (qsizetype column = 0; column < columns.size(); ++column) {
+        const ColumnDef* known = definition.column(columns[column]);
+        const ColumnType type = known == nullptr ? ColumnType::Text : known->type;
+        arrays << u"?::"_qs + columnType(type, m_dialect) + u"[]"_qs;
+        values << arrayLiteral(rows, column, type == ColumnType::Text || type == ColumnType::DateTime);
+    }
+    execute(QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM unnest(%3) %4").arg(table, columns.join(u','), arrays.join(u','), conflict),
+            values);
 }
 
 sqlite3_stmt* Storage::nativeStatement(const QString& sql)

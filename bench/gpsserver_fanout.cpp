@@ -14,7 +14,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <cstdio>
 
 // The GPS server's simulated fleet delivered to monitoring seats on loopback, every fix stored
@@ -57,6 +59,8 @@ public:
 
     bool connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
     qint64 counted() const { return m_counted; }
+    // The GPS time of the newest position report so far.
+    const QByteArray& latest() const { return m_latest; }
 
     void read(const QByteArray& from, const QByteArray& until)
     {
@@ -93,12 +97,16 @@ private:
         m_time = m_payload.sliced(at, 19);
         m_time[10] = ' ';
         m_counted += m_time >= from && m_time < until ? 1 : 0;
+        if (m_time > m_latest) {
+            m_latest = m_time;
+        }
     }
 
     QTcpSocket m_socket;
     QByteArray m_buffer;
     QByteArray m_payload;
     QByteArray m_time;
+    QByteArray m_latest;
     qint64 m_counted = 0;
 };
 
@@ -166,10 +174,11 @@ bool measure(const char* backend, const QString& url)
     for (int i = 0; i < Seats; ++i) {
         seats.push_back(std::make_unique<Seat>(server.port()));
     }
-    const auto readAll = [&](const QByteArray& from, const QByteArray& until, qint64 forMs) {
+    const auto readAll = [&](const QByteArray& from, const QByteArray& until, qint64 forMs,
+                             const std::function<bool()>& done = [] { return false; }) {
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < forMs) {
+        while (timer.elapsed() < forMs && !done()) {
             for (const std::unique_ptr<Seat>& seat : seats) {
                 seat->waitForData(1);
                 seat->read(from, until);
@@ -188,8 +197,12 @@ bool measure(const char* backend, const QString& url)
     readAll(from, until, qint64(MeasuredSeconds) * 1000);
     const double cpu = cpuSeconds(server.processId()) - cpuBefore;
     const double elapsed = double(measured.nsecsElapsed()) / 1e9;
-    // Lines of the last counted seconds still on their way.
-    readAll(from, until, 3000);
+    // Lines of the last counted seconds still on their way: a seat has them all once it has a
+    // later one, its lines coming in order.
+    const QByteArray after = timeText(firstCounted.addSecs(MeasuredSeconds + 1));
+    readAll(from, until, 60000, [&] {
+        return std::all_of(seats.begin(), seats.end(), [&](const std::unique_ptr<Seat>& seat) { return seat->latest() >= after; });
+    });
     bool connected = true;
     for (const std::unique_ptr<Seat>& seat : seats) {
         connected = connected && seat->connected();

@@ -608,18 +608,7 @@ void GpsServer::statementOrNote(Client& client, const Request& request)
 
 void GpsServer::sendFix(const SimFix& fix, Client* only)
 {
-    using enum PositionField;
-    const QByteArray line = LinkEncoder::Line(LinkKinds::PositionReport, LinkPayload<PositionField>()
-                                                                              .set(Target, fix.vehicle->terminal)
-                                                                              .set(Valid, fix.valid)
-                                                                              .set(Latitude, fix.latitude, 6)
-                                                                              .set(Longitude, fix.longitude, 6)
-                                                                              .set(Speed, fix.speed, 1)
-                                                                              .set(Direction, fix.direction)
-                                                                              .set(DetailText, fix.detail)
-                                                                              .set(GpsDate, fix.gpsTime.date())
-                                                                              .set(GpsTime, fix.gpsTime.time())
-                                                                              .set(StatusText, fix.status));
+    const QByteArray line = m_positionLines.line(fix);
     for (const std::unique_ptr<Client>& client : m_clients) {
         if ((only == nullptr || only == client.get()) && client->loggedOn && client->vehicles.contains(fix.vehicle->id)
             && !client->muted.contains(fix.vehicle->id)) {

@@ -5,6 +5,7 @@
 #include "logonthrottle.h"
 #include "operationrelay.h"
 #include "passwordchecks.h"
+#include "positionline.h"
 #include "sessionstore.h"
 #include "statementcatalogue.h"
 
@@ -140,6 +141,7 @@ private:
     FleetSimulator& m_fleet;
     Options m_options;
     TrackWriter& m_writer;
+    PositionLineEncoder m_positionLines;
     bool m_fleetWaiting = false;
     SessionStore m_sessions;
     StatementCatalogue m_catalogue;

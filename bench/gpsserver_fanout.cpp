@@ -58,6 +58,7 @@ public:
     }
 
     bool connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    bool loggedOn() const { return m_loggedOn; }
     qint64 counted() const { return m_counted; }
     // The GPS time of the newest position report so far.
     const QByteArray& latest() const { return m_latest; }
@@ -79,6 +80,10 @@ private:
     // "##,5,0,<Base64>," : the GPS date and the time follow the seventh comma of the payload.
     void count(QByteArrayView line, const QByteArray& from, const QByteArray& until)
     {
+        if (line.startsWith("##,0,1,")) {
+            m_loggedOn = true;
+            return;
+        }
         if (!line.startsWith("##,5,0,")) {
             return;
         }
@@ -108,6 +113,7 @@ private:
     QByteArray m_time;
     QByteArray m_latest;
     qint64 m_counted = 0;
+    bool m_loggedOn = false;
 };
 
 QByteArray timeText(const QDateTime& time)
@@ -185,8 +191,11 @@ bool measure(const char* backend, const QString& url)
             }
         }
     };
-    // Log-ons, the fleet's first round and a few more before the counted seconds begin.
-    const QDateTime start = QDateTime::currentDateTime().addSecs(5);
+    // The log-ons, then a few rounds of the fleet before the counted seconds begin.
+    readAll({}, {}, 60000, [&] {
+        return std::all_of(seats.begin(), seats.end(), [](const std::unique_ptr<Seat>& seat) { return seat->loggedOn(); });
+    });
+    const QDateTime start = QDateTime::currentDateTime().addSecs(3);
     const QDateTime firstCounted(start.date(), QTime(start.time().hour(), start.time().minute(), start.time().second()));
     const QByteArray from = timeText(firstCounted);
     const QByteArray until = timeText(firstCounted.addSecs(MeasuredSeconds));
@@ -197,6 +206,13 @@ bool measure(const char* backend, const QString& url)
     readAll(from, until, qint64(MeasuredSeconds) * 1000);
     const double cpu = cpuSeconds(server.processId()) - cpuBefore;
     const double elapsed = double(measured.nsecsElapsed()) / 1e9;
+    // How far behind each seat's reading was when the counted seconds ended: a seat more than a
+    // round behind gets only the newest position of each vehicle.
+    std::vector<qint64> behind;
+    for (const std::unique_ptr<Seat>& seat : seats) {
+        behind.push_back(QDateTime::fromString(QString::fromLatin1(seat->latest()), u"yyyy-MM-dd HH:mm:ss"_qs)
+                             .secsTo(QDateTime::currentDateTime()));
+    }
     // Lines of the last counted seconds still on their way: a seat has them all once it has a
     // later one, its lines coming in order.
     const QByteArray after = timeText(firstCounted.addSecs(MeasuredSeconds + 1));
@@ -218,9 +234,10 @@ bool measure(const char* backend, const QString& url)
     for (int i = 0; i < Seats; ++i) {
         const qint64 delivered = seats[size_t(i)]->counted();
         complete = complete && delivered == produced;
-        std::printf("  %-10s   seat %d: %.0f lines/s delivered, %lld of %lld (%.2f %%)%s\n", backend, i + 1,
-                    double(delivered) / MeasuredSeconds, static_cast<long long>(delivered), static_cast<long long>(produced),
-                    produced == 0 ? 0.0 : 100.0 * double(delivered) / double(produced), seats[size_t(i)]->connected() ? "" : ", DROPPED");
+        std::printf("  %-10s   seat %d: %.0f lines/s delivered, %lld of %lld (%.2f %%), %lld s behind at the end%s\n", backend,
+                    i + 1, double(delivered) / MeasuredSeconds, static_cast<long long>(delivered), static_cast<long long>(produced),
+                    produced == 0 ? 0.0 : 100.0 * double(delivered) / double(produced), static_cast<long long>(behind[size_t(i)]),
+                    seats[size_t(i)]->connected() ? "" : ", DROPPED");
     }
     const bool met = complete && double(produced) >= 0.99 * Reporting * MeasuredSeconds / IntervalSeconds && cpu / elapsed < 1;
     std::printf("  %-10s goal 50000 vehicles reporting every second (50000 fixes/s stored), delivered complete to %d seats, "

@@ -509,23 +509,29 @@ TEST_F(GpsServerTest, UnknownNameTakesAsLongToRefuseAsAKnownOne)
 {
     const std::unique_ptr<ServerProcess> server(start({u"--interval"_qs, u"3600"_qs, u"--alarm-rate"_qs, u"0"_qs}));
     ASSERT_NE(server->port(), 0);
-    const auto medianRefusalMs = [&](const QStringList& names) {
-        QList<qint64> times;
-        for (const QString& name : names) {
-            LineClient client(server->port());
-            QElapsedTimer timer;
-            timer.start();
-            client.send(LinkKinds::Logon, name, u"wrong,host(6-8-6)"_qs);
-            EXPECT_TRUE(client.waitFor(line(LinkKinds::LogOnRefused))) << name.toStdString();
-            times << timer.elapsed();
-        }
-        std::sort(times.begin(), times.end());
-        return double(qMax<qint64>(1, times[times.size() / 2]));
+    const auto refusalMs = [&](const QString& name) {
+        LineClient client(server->port());
+        QElapsedTimer timer;
+        timer.start();
+        client.send(LinkKinds::Logon, name, u"wrong,host(6-8-6)"_qs);
+        EXPECT_TRUE(client.waitFor(line(LinkKinds::LogOnRefused))) << name.toStdString();
+        return qMax<qint64>(1, timer.elapsed());
     };
-    const double known = medianRefusalMs({u"admin"_qs, u"agent"_qs, u"dispatcher"_qs});
-    const double unknown = medianRefusalMs({u"ghost1"_qs, u"ghost2"_qs, u"ghost3"_qs});
-    EXPECT_GT(unknown / known, 0.5) << known << " ms vs " << unknown << " ms";
-    EXPECT_LT(unknown / known, 2.0) << known << " ms vs " << unknown << " ms";
+    const auto median = [](QList<qint64> times) {
+        std::sort(times.begin(), times.end());
+        return double(times[times.size() / 2]);
+    };
+    // Taken in turns, so that whatever else the machine does weighs on both alike. A name that
+    // is not checked at all answers in well under a hundredth of the time.
+    QList<qint64> known;
+    QList<qint64> unknown;
+    for (const QString& name : {u"admin"_qs, u"agent"_qs, u"dispatcher"_qs, u"watcher"_qs, u"retired"_qs}) {
+        known << refusalMs(name);
+        unknown << refusalMs(u"ghost_"_qs + name);
+    }
+    const double ratio = median(unknown) / median(known);
+    EXPECT_GT(ratio, 0.33) << median(known) << " ms vs " << median(unknown) << " ms";
+    EXPECT_LT(ratio, 3.0) << median(known) << " ms vs " << median(unknown) << " ms";
 }
 
 // More log-ons at once than the checks may hold: each is answered, those beyond plainly refused.

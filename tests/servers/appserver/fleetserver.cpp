@@ -2,8 +2,6 @@
 
 #include "storage.h"
 
-#include <QRandomGenerator>
-#include <QUrl>
 
 std::unique_ptr<FleetServer> FleetServer::start(Backend backend, const QStringList& arguments)
 {
@@ -11,15 +9,11 @@ std::unique_ptr<FleetServer> FleetServer::start(Backend backend, const QStringLi
     if (backend == Backend::SQLite) {
         fleet->m_databaseUrl = u"sqlite:"_qs + fleet->m_directory.filePath(u"fleet.db"_qs);
     } else {
-        fleet->m_adminUrl = qEnvironmentVariable("ORVA_TEST_POSTGRES_URL");
-        if (fleet->m_adminUrl.isEmpty()) {
+        fleet->m_database = ScratchDatabase::create();
+        if (!fleet->m_database) {
             return nullptr;
         }
-        fleet->m_databaseName = u"fleet_%1"_qs.arg(QRandomGenerator::global()->generate64(), 0, 16);
-        Storage::open(fleet->m_adminUrl)->execute(u"CREATE DATABASE "_qs + fleet->m_databaseName);
-        QUrl url(fleet->m_adminUrl);
-        url.setPath(u"/"_qs + fleet->m_databaseName);
-        fleet->m_databaseUrl = url.toString();
+        fleet->m_databaseUrl = fleet->m_database->url();
     }
     if (!ServerProcess::seed(QStringLiteral(ORVA_APPSERVER), fleet->m_databaseUrl, {4, 12, 2, QString::fromUtf8(Password)})) {
         return nullptr;
@@ -36,18 +30,7 @@ std::unique_ptr<ServerProcess> FleetServer::startInstance() const
     return std::make_unique<ServerProcess>(QStringLiteral(ORVA_APPSERVER), m_arguments);
 }
 
-FleetServer::~FleetServer()
-{
-    m_storage.reset();
-    m_server.reset();
-    if (!m_databaseName.isEmpty()) {
-        try {
-            Storage::open(m_adminUrl)->execute(u"DROP DATABASE IF EXISTS %1 WITH (FORCE)"_qs.arg(m_databaseName));
-        } catch (const StorageError& error) {
-            qWarning("cannot drop the test database: %s", error.what());
-        }
-    }
-}
+FleetServer::~FleetServer() = default;
 
 Storage& FleetServer::storage()
 {

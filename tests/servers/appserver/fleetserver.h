@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scratchdatabase.h"
 #include "serverprocess.h"
 
 #include <QTemporaryDir>
@@ -32,8 +33,8 @@ private:
     FleetServer() = default;
 
     QTemporaryDir m_directory;
-    QString m_adminUrl;
-    QString m_databaseName;
+    // Dropped after the servers and the connection below have gone.
+    std::unique_ptr<ScratchDatabase> m_database;
     QString m_databaseUrl;
     QStringList m_arguments;
     std::unique_ptr<ServerProcess> m_server;

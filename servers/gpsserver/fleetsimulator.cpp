@@ -93,10 +93,10 @@ QList<SimFix> FleetSimulator::advance(const QDateTime& now)
         }
         move(vehicle, m_options.intervalSeconds);
         fixes.append(fixOf(vehicle, now));
-        vehicle.nextReport = vehicle.nextReport.addSecs(m_options.intervalSeconds);
-        if (vehicle.nextReport <= now) {
-            vehicle.nextReport = now.addSecs(m_options.intervalSeconds);
-        }
+        // A report more than half an interval late (the fleet waited for the database) starts the
+        // vehicle's rhythm anew, so that its next report does not follow at once.
+        const bool late = vehicle.nextReport.msecsTo(now) > m_options.intervalSeconds * 500;
+        vehicle.nextReport = (late ? now : vehicle.nextReport).addSecs(m_options.intervalSeconds);
     }
     return fixes;
 }

@@ -1,5 +1,6 @@
 #include "base64.h"
 #include "localtimezone.h"
+#include "scratchdatabase.h"
 #include "serverprocess.h"
 #include "storage.h"
 
@@ -7,10 +8,8 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <unistd.h>
 
@@ -256,16 +255,11 @@ int main(int argc, char* argv[])
     std::printf("gpsserver_fanout: every fix stored (track, current and daily last position) and sent to each seat\n");
     QTemporaryDir directory;
     bool ok = measure("SQLite", u"sqlite:"_qs + directory.filePath(u"fleet.db"_qs));
-    const QString postgres = qEnvironmentVariable("ORVA_TEST_POSTGRES_URL");
-    if (postgres.isEmpty()) {
+    const std::unique_ptr<ScratchDatabase> postgres = ScratchDatabase::create();
+    if (!postgres) {
         std::printf("  PostgreSQL skipped: run through scripts/bench, which starts one\n");
         return ok ? 0 : 1;
     }
-    const QString name = u"bench_%1"_qs.arg(QRandomGenerator::global()->generate(), 0, 16);
-    Storage::open(postgres)->execute(u"CREATE DATABASE "_qs + name);
-    QUrl url(postgres);
-    url.setPath(u"/"_qs + name);
-    ok = measure("PostgreSQL", url.toString()) && ok;
-    Storage::open(postgres)->execute(u"DROP DATABASE IF EXISTS %1 WITH (FORCE)"_qs.arg(name));
+    ok = measure("PostgreSQL", postgres->url()) && ok;
     return ok ? 0 : 1;
 }

@@ -265,6 +265,7 @@ void HttpProviderClient::openBatches(const QString& provider, const QList<QStrin
             const qsizetype statements = batches[next].size();
             take(statements == 1 ? QList<ProviderRows>{rowsOf(answer.body)} : resultsOf(answer.body, statements));
         } catch (...) {
+            // The answer to the batch behind is still on its way: this connection is out of step.
             DisconnectServer();
             throw;
         }

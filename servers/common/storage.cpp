@@ -11,7 +11,10 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
+
+#include <optional>
 
 namespace {
 
@@ -141,6 +144,56 @@ QVariant nativeValue(sqlite3_stmt* statement, int column, ColumnType type)
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
     const QString value = QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
     return type == ColumnType::DateTime ? value.left(19) : value;
+}
+
+
+// The rows in COPY's text form: a line per row, values apart by tabs, \\N for null.
+QByteArray copyText(const QList<QVariantList>& rows)
+{
+    QByteArray text;
+    text.reserve(rows.size() * 160);
+    for (const QVariantList& row : rows) {
+        for (qsizetype column = 0; column < row.size(); ++column) {
+            if (column > 0) {
+                text += '\t';
+            }
+            const QVariant& value = row[column];
+            switch (value.isNull() ? QMetaType::UnknownType : value.metaType().id()) {
+            case QMetaType::UnknownType:
+                text += "\\N";
+                break;
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::UInt:
+                text += QByteArray::number(value.toLongLong());
+                break;
+            case QMetaType::Double:
+                text += QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+                break;
+            default:
+                for (const char c : value.toString().toUtf8()) {
+                    switch (c) {
+                    case '\\':
+                        text += "\\\\";
+                        break;
+                    case '\t':
+                        text += "\\t";
+                        break;
+                    case '\n':
+                        text += "\\n";
+                        break;
+                    case '\r':
+                        text += "\\r";
+                        break;
+                    default:
+                        text += c;
+                    }
+                }
+            }
+        }
+        text += '\n';
+    }
+    return text;
 }
 
 } // namespace
@@ -368,6 +421,10 @@ void Storage::insert(const QString& table, const QStringList& columns, const QLi
     if (rows.isEmpty()) {
         return;
     }
+    if (conflict.isEmpty()) {
+        copyInto(table, columns, rows);
+        return;
+    }
     // All rows in one statement, each column's values one array: PostgreSQL reads an array far
     // faster than as many parameters, and the statement stays the same whatever the row count.
     const TableDef& definition = FleetTable(table);
@@ -381,6 +438,37 @@ void Storage::insert(const QString& table, const QStringList& columns, const QLi
     }
     execute(QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM unnest(%3) %4").arg(table, columns.join(u','), arrays.join(u','), conflict),
             values);
+}
+
+void Storage::copyInto(const QString& table, const QStringList& columns, const QList<QVariantList>& rows)
+{
+    PGconn* connection = *static_cast<PGconn* const*>(m_database.driver()->handle().data());
+    const auto failed = [connection](PGresult* result) {
+        PQclear(result);
+        return StorageError(PQerrorMessage(connection));
+    };
+    const QByteArray start = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(u',')).toUtf8();
+    PGresult* started = PQexec(connection, start.constData());
+    if (PQresultStatus(started) != PGRES_COPY_IN) {
+        throw failed(started);
+    }
+    PQclear(started);
+    const QByteArray text = copyText(rows);
+    if (PQputCopyData(connection, text.constData(), int(text.size())) != 1 || PQputCopyEnd(connection, nullptr) != 1) {
+        throw failed(nullptr);
+    }
+    // Every result is read, so that the connection is ready for the next statement either way.
+    std::optional<StorageError> error;
+    while (PGresult* result = PQgetResult(connection)) {
+        if (PQresultStatus(result) != PGRES_COMMAND_OK && !error) {
+            error = failed(result);
+            continue;
+        }
+        PQclear(result);
+    }
+    if (error) {
+        throw *error;
+    }
 }
 
 sqlite3_stmt* Storage::nativeStatement(const QString& sql)

@@ -97,6 +97,9 @@ private:
     struct sqlite3_stmt* nativeStatement(const QString& sql);
     static void bindNatively(struct sqlite3_stmt* statement, const QVariantList& values);
     void insertNatively(const QString& sql, const QList<QVariantList>& rows);
+    // PostgreSQL past QtSql: rows streamed by COPY, far cheaper to send and to store than an
+    // INSERT of the same rows.
+    void copyInto(const QString& table, const QStringList& columns, const QList<QVariantList>& rows);
     ResultSet queryNatively(const QString& sql, const QVariantList& params, const QList<ResultColumn>& columns);
 
     // Statements prepared once and run again with new values; each is read to its end before

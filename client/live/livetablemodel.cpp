@@ -9,23 +9,23 @@ namespace {
 const QString OfflineText = QStringLiteral("终端不在线");
 
 const QList<GridColumn> Columns = {
-    {u"Column1", u"序号"},
-    {u"Column22", u"车辆编号"},
-    {u"Column2", u"车辆牌照", u"粤A00000"},
-    {u"Column3", u"终端类型"},
-    {u"Column4", u"时间", u"2026-12-31 23:59:59"},
-    {u"Column23", u"纠偏"},
-    {u"Column5", u"位置", u"广东省广州市天河区天河北路"},
-    {u"Column6", u"状态", u"ACC开,设防"},
-    {u"Column7", u"经度", u"113.275995"},
-    {u"Column8", u"纬度", u"23.117055"},
-    {u"Column9", u"速度"},
-    {u"Column10", u"详细"},
-    {u"Column11", u"指令状态", u"终端不在线:[23:59:59]"},
-    {u"Column12", u"行驶"},     {u"Column13", u"时间间隔"},   {u"Column14", u"车主姓名"},
-    {u"Column15", u"联系电话"}, {u"Column16", u"密码"},     {u"Column17", u"车主留言"},   {u"Column18", u"车辆名称"},
-    {u"Column19", u"精度"},     {u"Column20", u"方向"},     {u"Column21", u"自定义属性"}, {u"Column24", u"终端通信号"},
-    {u"Column25", u"SIM卡号"},  {u"Column26", u"通信链路"}, {u"Column001", u"行号"},
+    {u"Column1"_qs, u"序号"_qs},
+    {u"Column22"_qs, u"车辆编号"_qs},
+    {u"Column2"_qs, u"车辆牌照"_qs, u"粤A00000"_qs},
+    {u"Column3"_qs, u"终端类型"_qs},
+    {u"Column4"_qs, u"时间"_qs, u"2026-12-31 23:59:59"_qs},
+    {u"Column23"_qs, u"纠偏"_qs},
+    {u"Column5"_qs, u"位置"_qs, u"广东省广州市天河区天河北路"_qs},
+    {u"Column6"_qs, u"状态"_qs, u"ACC开,设防"_qs},
+    {u"Column7"_qs, u"经度"_qs, u"113.275995"_qs},
+    {u"Column8"_qs, u"纬度"_qs, u"23.117055"_qs},
+    {u"Column9"_qs, u"速度"_qs},
+    {u"Column10"_qs, u"详细"_qs},
+    {u"Column11"_qs, u"指令状态"_qs, u"终端不在线:[23:59:59]"_qs},
+    {u"Column12"_qs, u"行驶"_qs},     {u"Column13"_qs, u"时间间隔"_qs},   {u"Column14"_qs, u"车主姓名"_qs},
+    {u"Column15"_qs, u"联系电话"_qs}, {u"Column16"_qs, u"密码"_qs},     {u"Column17"_qs, u"车主留言"_qs},   {u"Column18"_qs, u"车辆名称"_qs},
+    {u"Column19"_qs, u"精度"_qs},     {u"Column20"_qs, u"方向"_qs},     {u"Column21"_qs, u"自定义属性"_qs}, {u"Column24"_qs, u"终端通信号"_qs},
+    {u"Column25"_qs, u"SIM卡号"_qs},  {u"Column26"_qs, u"通信链路"_qs}, {u"Column001"_qs, u"行号"_qs},
 };
 
 } // namespace
@@ -104,12 +104,6 @@ std::optional<RowColours> LiveTableModel::rowColours(int row) const
 bool LiveTableModel::stylesRow(int column) const
 {
     return column == LiveColumn::Moving || column == LiveColumn::Time || column == LiveColumn::CommandState;
-}
-
-QColor ReadableTextColour(const QColor& background)
-{
-    const int luminance = (299 * background.red() + 587 * background.green() + 114 * background.blue()) / 1000;
-    return luminance >= 140 ? QColor(Qt::black) : QColor(Qt::white);
 }
 
 QColor SettingsColour(const QString& text, const QColor& fallback)

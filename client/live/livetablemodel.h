@@ -75,5 +75,3 @@ private:
 
 // A colour as the settings file writes it: "$00BBGGRR" in hexadecimal (or decimal).
 QColor SettingsColour(const QString& text, const QColor& fallback);
-// Black or white, whichever reads better on the background.
-QColor ReadableTextColour(const QColor& background);

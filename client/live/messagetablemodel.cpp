@@ -4,14 +4,14 @@
 
 MessageTableModel::MessageTableModel(QObject* parent)
     : TextTableModel(QStringLiteral("car_message_gridTableView1"),
-                     {{u"Column1", u"序号"},
-                      {u"Column2", u"接收时间", u"2026-12-31 23:59:59"},
-                      {u"Column8", u"车辆编号"},
-                      {u"Column3", u"车辆牌照"},
-                      {u"Column4", u"车辆名称"},
-                      {u"Column5", u"信息类型"},
-                      {u"Column6", u"信息类型说明"},
-                      {u"Column7", u"详细内容"}},
+                     {{u"Column1"_qs, u"序号"_qs},
+                      {u"Column2"_qs, u"接收时间"_qs, u"2026-12-31 23:59:59"_qs},
+                      {u"Column8"_qs, u"车辆编号"_qs},
+                      {u"Column3"_qs, u"车辆牌照"_qs},
+                      {u"Column4"_qs, u"车辆名称"_qs},
+                      {u"Column5"_qs, u"信息类型"_qs},
+                      {u"Column6"_qs, u"信息类型说明"_qs},
+                      {u"Column7"_qs, u"详细内容"_qs}},
                      MessageColumn::VehicleId, -1, parent)
 {
 }
@@ -29,14 +29,14 @@ QString MessageTypeName(int code)
 
 AlarmTableModel::AlarmTableModel(QObject* parent)
     : TextTableModel(QStringLiteral("car_alarm_gridstrTableView1"),
-                     {{u"Column1", u"序号"},      {u"Column16", u"车辆编号"}, {u"Column2", u"车辆牌照"},
-                      {u"Column3", u"车辆名称"},  {u"Column4", u"接收时间", u"2026-12-31 23:59:59"},
-                      {u"Column5", u"GPS时间", u"2026-12-31 23:59:59"},
-                      {u"Column6", u"类型详情"},  {u"Column7", u"报警详情"},  {u"Column17", u"次数"},
-                      {u"Column8", u"处警操作"},  {u"Column9", u"处警结果"},  {u"Column10", u"操作员"},
-                      {u"Column11", u"终端类型"}, {u"Column12", u"车主姓名"}, {u"Column13", u"联系电话"},
-                      {u"Column14", u"密码"},     {u"Column15", u"车主留言"}, {u"Column18", u"类型名称"},
-                      {u"Column001", u"行号"}},
+                     {{u"Column1"_qs, u"序号"_qs},      {u"Column16"_qs, u"车辆编号"_qs}, {u"Column2"_qs, u"车辆牌照"_qs},
+                      {u"Column3"_qs, u"车辆名称"_qs},  {u"Column4"_qs, u"接收时间"_qs, u"2026-12-31 23:59:59"_qs},
+                      {u"Column5"_qs, u"GPS时间"_qs, u"2026-12-31 23:59:59"_qs},
+                      {u"Column6"_qs, u"类型详情"_qs},  {u"Column7"_qs, u"报警详情"_qs},  {u"Column17"_qs, u"次数"_qs},
+                      {u"Column8"_qs, u"处警操作"_qs},  {u"Column9"_qs, u"处警结果"_qs},  {u"Column10"_qs, u"操作员"_qs},
+                      {u"Column11"_qs, u"终端类型"_qs}, {u"Column12"_qs, u"车主姓名"_qs}, {u"Column13"_qs, u"联系电话"_qs},
+                      {u"Column14"_qs, u"密码"_qs},     {u"Column15"_qs, u"车主留言"_qs}, {u"Column18"_qs, u"类型名称"_qs},
+                      {u"Column001"_qs, u"行号"_qs}},
                      AlarmColumn::VehicleId, AlarmColumn::LineNumber, parent)
 {
 }

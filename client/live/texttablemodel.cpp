@@ -13,17 +13,10 @@ int digitsOf(qsizetype number)
 
 TextTableModel::TextTableModel(QString viewName, QList<GridColumn> columns, int keyColumn, int lineNumberColumn,
                                QObject* parent)
-    : QAbstractTableModel(parent)
-    , m_viewName(std::move(viewName))
-    , m_columns(std::move(columns))
+    : GridModel(std::move(viewName), std::move(columns), parent)
     , m_keyColumn(keyColumn)
     , m_lineNumberColumn(lineNumberColumn)
 {
-}
-
-std::optional<RowColours> TextTableModel::rowColours(int) const
-{
-    return std::nullopt;
 }
 
 bool TextTableModel::stylesRow(int) const
@@ -31,69 +24,15 @@ bool TextTableModel::stylesRow(int) const
     return false;
 }
 
-int TextTableModel::columnNamed(QStringView name) const
-{
-    for (int i = 0; i < m_columns.size(); ++i) {
-        if (m_columns[i].name == name) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 int TextTableModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
-int TextTableModel::columnCount(const QModelIndex& parent) const
+QVariant TextTableModel::value(int row, int column) const
 {
-    return parent.isValid() ? 0 : int(m_columns.size());
-}
-
-QVariant TextTableModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid()) {
-        return {};
-    }
-    if (role == Qt::BackgroundRole || role == Qt::ForegroundRole) {
-        const std::optional<RowColours> colours = rowColours(index.row());
-        if (!colours) {
-            return {};
-        }
-        return role == Qt::BackgroundRole ? colours->background : colours->foreground;
-    }
-    if (role != Qt::DisplayRole) {
-        return {};
-    }
-    if (index.column() == m_lineNumberColumn) {
-        return QStringLiteral("%1").arg(index.row() + 1, digitsOf(m_rows.size()), 10, QLatin1Char('0'));
-    }
-    return cell(index.row(), index.column());
-}
-
-QVariant TextTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size()) {
-        return {};
-    }
-    if (role == Qt::DisplayRole) {
-        return m_columns[section].caption.toString();
-    }
-    if (role == Qt::UserRole) {
-        return m_viewName + m_columns[section].name.toString();
-    }
-    if (role == SampleTextRole) {
-        const GridColumn& column = m_columns[section];
-        return (column.sample.isEmpty() ? column.caption : column.sample).toString();
-    }
-    return {};
-}
-
-QString TextTableModel::cell(int row, int column) const
-{
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns.size()) {
-        return {};
+    if (column == m_lineNumberColumn) {
+        return QStringLiteral("%1").arg(row + 1, digitsOf(m_rows.size()), 10, QLatin1Char('0'));
     }
     return m_rows[row][column];
 }
@@ -108,12 +47,12 @@ void TextTableModel::setCells(int row, const QList<std::pair<int, QString>>& cel
     if (row < 0 || row >= m_rows.size()) {
         return;
     }
-    int first = int(m_columns.size());
+    int first = int(columnCount());
     int last = -1;
     QStringList& values = m_rows[row];
     for (const auto& [column, whole] : cells) {
         const QString text = ShownText(whole, MaxCellLength);
-        if (column < 0 || column >= m_columns.size() || values[column] == text) {
+        if (column < 0 || column >= columnCount() || values[column] == text) {
             continue;
         }
         if (column == m_keyColumn) {
@@ -124,7 +63,7 @@ void TextTableModel::setCells(int row, const QList<std::pair<int, QString>>& cel
         last = qMax(last, column);
         if (stylesRow(column)) {
             first = 0;
-            last = int(m_columns.size()) - 1;
+            last = int(columnCount()) - 1;
         }
     }
     if (last >= 0) {
@@ -137,7 +76,7 @@ int TextTableModel::appendRow()
     const int row = int(m_rows.size());
     beginInsertRows({}, row, row);
     QStringList values;
-    values.resize(m_columns.size());
+    values.resize(columnCount());
     m_rows.append(std::move(values));
     endInsertRows();
     lineNumbersChanged(digitsOf(row));

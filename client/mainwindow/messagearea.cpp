@@ -1,18 +1,16 @@
 #include "messagearea.h"
 
-#include "livetableview.h"
+#include "gridview.h"
 #include "messagetablemodel.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 MessageArea::MessageArea(MessageTableModel& messages, QWidget* parent)
     : QWidget(parent)
-    , m_view(new QTableView)
+    , m_view(new GridView(messages))
 {
-    SetUpGrid(*m_view, messages.viewName(), &messages);
     auto* clear = new QPushButton(QStringLiteral("清空接收信息"));
     connect(clear, &QPushButton::clicked, &messages, &MessageTableModel::clear);
     auto* bar = new QHBoxLayout;

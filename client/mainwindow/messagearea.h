@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
+class GridView;
 class MessageTableModel;
-class QTableView;
 
 // "接收信息": the message table with its "清空接收信息" button.
 class MessageArea final : public QWidget {
@@ -12,8 +12,8 @@ class MessageArea final : public QWidget {
 public:
     explicit MessageArea(MessageTableModel& messages, QWidget* parent = nullptr);
 
-    QTableView* view() const { return m_view; }
+    GridView* view() const { return m_view; }
 
 private:
-    QTableView* m_view;
+    GridView* m_view;
 };

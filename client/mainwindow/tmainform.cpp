@@ -30,10 +30,10 @@
 
 namespace {
 
-QTableView* grid(const QString& viewName, QAbstractItemModel* model)
+QTableView* grid(const QString& viewName)
 {
     auto* view = new QTableView;
-    SetUpGrid(*view, viewName, model);
+    SetUpGrid(*view, viewName);
     return view;
 }
 
@@ -48,11 +48,11 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
     , m_bottomTabs(new QTabWidget)
     , m_leftTabs(new QTabWidget)
     , m_liveView(new LiveTableView(core.liveTable, core.monitor))
-    , m_alarmView(grid(core.alarms.viewName(), &core.alarms))
+    , m_alarmView(new GridView(core.alarms))
     , m_messages(new MessageArea(core.messages))
-    , m_historyView(grid(QStringLiteral("car_historyTableView1"), nullptr))
-    , m_vehicleListView(grid(QStringLiteral("car_gridTableView1"), nullptr))
-    , m_pointView(grid(QStringLiteral("car_ditu_posflag_gridstrTableView1"), nullptr))
+    , m_historyView(grid(QStringLiteral("car_historyTableView1")))
+    , m_vehicleListView(grid(QStringLiteral("car_gridTableView1")))
+    , m_pointView(grid(QStringLiteral("car_ditu_posflag_gridstrTableView1")))
     , m_settings(new SettingsToolBar(core.config, QDir(core.programDirectory).filePath(QStringLiteral("skins"))))
     , m_plateBox(new PlateBox(core.monitor, core.registries))
 {
@@ -225,7 +225,7 @@ QString Tmainform::layoutPath(const QTableView& view) const
 
 void Tmainform::resetTables()
 {
-    for (QTableView* view : {static_cast<QTableView*>(m_liveView), m_alarmView, m_historyView, m_messages->view(), m_pointView}) {
+    for (QTableView* view : {static_cast<QTableView*>(m_liveView), static_cast<QTableView*>(m_alarmView), m_historyView, static_cast<QTableView*>(m_messages->view()), m_pointView}) {
         GridLayout::Restore(*view, layoutPath(*view));
     }
 }

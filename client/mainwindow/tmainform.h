@@ -10,6 +10,7 @@
 #include <functional>
 
 class ClientCore;
+class GridView;
 class LiveTableView;
 class MainStatusBar;
 class MessageArea;
@@ -76,7 +77,7 @@ private:
     QTabWidget* m_bottomTabs;
     QTabWidget* m_leftTabs;
     LiveTableView* m_liveView;
-    QTableView* m_alarmView;
+    GridView* m_alarmView;
     MessageArea* m_messages;
     QTableView* m_historyView;
     QTableView* m_vehicleListView;

@@ -1,0 +1,183 @@
+#include "gridview.h"
+#include "groupproxymodel.h"
+#include "recordtablemodel.h"
+
+#include <QHeaderView>
+#include <QSortFilterProxyModel>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The first rows of the changes a model announces.
+QList<int> changedRows(QAbstractItemModel& model, const std::function<void()>& change)
+{
+    QList<int> rows;
+    const QMetaObject::Connection connection =
+        QObject::connect(&model, &QAbstractItemModel::dataChanged, [&rows](const QModelIndex& topLeft) { rows << topLeft.row(); });
+    change();
+    QObject::disconnect(connection);
+    return rows;
+}
+
+struct Truck {
+    int number = 0;
+    QString plate;
+    QString customer;
+    bool due = false;
+};
+
+QList<RecordColumn<Truck>> truckColumns()
+{
+    return {
+        {{u"Column1"_qs, u"编号"_qs}, [](const Truck& truck) { return QVariant(truck.number); }},
+        {{u"Column2"_qs, u"车牌"_qs}, [](const Truck& truck) { return QVariant(truck.plate); }},
+        // Customers sort by their number, not their text.
+        {{u"Column3"_qs, u"客户"_qs},
+         [](const Truck& truck) { return QVariant(truck.customer); },
+         [](const Truck& truck) { return QVariant(truck.customer.mid(1).toInt()); }},
+        {{u"Column4"_qs, u"到期"_qs}, [](const Truck& truck) { return QVariant(truck.due); }},
+    };
+}
+
+QList<Truck> trucks()
+{
+    return {{1, u"粤B3"_qs, u"C10"_qs, false}, {2, u"粤A1"_qs, u"C9"_qs, true}, {3, u"粤C2"_qs, u"C10"_qs, false},
+            {4, u"粤A2"_qs, u"C9"_qs, false},  {5, u"粤B1"_qs, u"C1"_qs, true}};
+}
+
+class GridModelTest : public testing::Test {
+protected:
+    GridModelTest()
+        : model(u"trucksView"_qs, truckColumns())
+    {
+        model.setRecords(trucks());
+        sorted.setSourceModel(&model);
+        sorted.setSortRole(GridModel::SortRole);
+        grouped.setSourceModel(&sorted);
+    }
+
+    // The grouped grid as text: group rows as "[title count]", members by their number.
+    QStringList shown() const
+    {
+        QStringList rows;
+        for (int row = 0; row < grouped.rowCount(); ++row) {
+            if (grouped.isGroupRow(row)) {
+                const QString text = grouped.index(row, 0).data().toString();
+                rows << u'[' + text.mid(text.indexOf(u':') + 2) + u']';
+            } else {
+                rows << grouped.index(row, 0).data().toString();
+            }
+        }
+        return rows;
+    }
+
+    RecordTableModel<Truck> model;
+    QSortFilterProxyModel sorted;
+    GroupProxyModel grouped;
+};
+
+TEST_F(GridModelTest, CellsAreMadeFromTheRecords)
+{
+    EXPECT_EQ(model.rowCount(), 5);
+    EXPECT_EQ(model.columnCount(), 4);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), u"车牌"_qs);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::UserRole).toString(), u"trucksViewColumn2"_qs);
+    EXPECT_EQ(model.columnNamed(u"Column3"), 2);
+    EXPECT_EQ(model.index(1, 1).data().toString(), u"粤A1"_qs);
+    EXPECT_EQ(model.index(1, 0).data().toInt(), 2);
+    // A Boolean is a check box, not a word.
+    EXPECT_FALSE(model.index(1, 3).data().isValid());
+    EXPECT_EQ(model.index(1, 3).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+    EXPECT_EQ(model.cell(0, 3), u"0"_qs);
+
+    EXPECT_EQ(changedRows(model, [this] { model.change(4, [](Truck& truck) { truck.plate = QString(5000, u'x'); }); }),
+              (QList<int>{4}));
+    EXPECT_EQ(model.cell(4, 1).size(), GridModel::MaxCellLength);
+}
+
+TEST_F(GridModelTest, SortsByEachColumnsKey)
+{
+    const auto numbers = [this] {
+        QStringList order;
+        for (int row = 0; row < sorted.rowCount(); ++row) {
+            order << sorted.index(row, 0).data().toString();
+        }
+        return order.join(u',');
+    };
+    sorted.sort(1);
+    EXPECT_EQ(numbers(), u"2,4,5,1,3"_qs);
+    // C1 < C9 < C10 by number, where text would put C10 before C9.
+    sorted.sort(2);
+    EXPECT_EQ(numbers(), u"5,2,4,1,3"_qs);
+    sorted.sort(-1);
+    EXPECT_EQ(numbers(), u"1,2,3,4,5"_qs);
+}
+
+TEST_F(GridModelTest, GroupsFollowTheirSortKeyAndKeepTheMembersOrder)
+{
+    EXPECT_EQ(shown(), (QStringList{u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs, u"5"_qs}));
+    grouped.setGroupColumn(2);
+    EXPECT_EQ(shown(), (QStringList{u"[C1 (1)]"_qs, u"5"_qs, u"[C9 (2)]"_qs, u"2"_qs, u"4"_qs, u"[C10 (2)]"_qs, u"1"_qs, u"3"_qs}));
+    EXPECT_FALSE(grouped.mapToSource(grouped.index(0, 1)).isValid());
+    EXPECT_EQ(grouped.mapToSource(grouped.index(4, 1)).data().toString(), u"粤A2"_qs);
+    EXPECT_EQ(grouped.mapFromSource(sorted.index(2, 0)).row(), 7);
+
+    sorted.sort(1, Qt::DescendingOrder);
+    EXPECT_EQ(shown(), (QStringList{u"[C1 (1)]"_qs, u"5"_qs, u"[C9 (2)]"_qs, u"4"_qs, u"2"_qs, u"[C10 (2)]"_qs, u"3"_qs, u"1"_qs}));
+}
+
+TEST_F(GridModelTest, GroupsExpandAndCollapse)
+{
+    grouped.setGroupColumn(2);
+    grouped.collapseAll();
+    EXPECT_EQ(shown(), (QStringList{u"[C1 (1)]"_qs, u"[C9 (2)]"_qs, u"[C10 (2)]"_qs}));
+    EXPECT_FALSE(grouped.mapFromSource(sorted.index(0, 0)).isValid());
+    EXPECT_TRUE(grouped.toggleGroup(1));
+    EXPECT_EQ(shown(), (QStringList{u"[C1 (1)]"_qs, u"[C9 (2)]"_qs, u"2"_qs, u"4"_qs, u"[C10 (2)]"_qs}));
+    EXPECT_FALSE(grouped.toggleGroup(2));
+    grouped.expandAll();
+    EXPECT_EQ(shown().size(), 8);
+}
+
+TEST_F(GridModelTest, ChangedRowsRegroupOrRepaintWhereTheyAreShown)
+{
+    grouped.setGroupColumn(2);
+    EXPECT_EQ(changedRows(grouped, [this] { model.change(3, [](Truck& truck) { truck.plate = u"粤Z9"_qs; }); }),
+              (QList<int>{4}));
+    EXPECT_EQ(grouped.index(4, 1).data().toString(), u"粤Z9"_qs);
+
+    model.change(0, [](Truck& truck) { truck.customer = u"C1"_qs; });
+    EXPECT_EQ(shown(), (QStringList{u"[C1 (2)]"_qs, u"1"_qs, u"5"_qs, u"[C9 (2)]"_qs, u"2"_qs, u"4"_qs, u"[C10 (1)]"_qs, u"3"_qs}));
+    model.append({6, u"粤D1"_qs, u"C77"_qs, false});
+    EXPECT_EQ(shown().mid(8), (QStringList{u"[C77 (1)]"_qs, u"6"_qs}));
+    model.clear();
+    EXPECT_EQ(grouped.rowCount(), 0);
+}
+
+TEST_F(GridModelTest, ViewSpeaksInModelRowsWhateverTheOrderAndGrouping)
+{
+    GridView view(model);
+    EXPECT_EQ(view.objectName(), u"trucksView"_qs);
+    view.horizontalHeader()->moveSection(3, 0);
+    view.sortByColumn(1, Qt::AscendingOrder);
+    EXPECT_EQ(view.modelRow(0), 1);
+    EXPECT_EQ(view.viewRow(1), 0);
+
+    view.groupBy(2);
+    EXPECT_EQ(view.horizontalHeader()->visualIndex(3), 0) << "grouping keeps the user's column order";
+    EXPECT_EQ(view.modelRow(0), -1);
+    EXPECT_EQ(view.modelRow(1), 4);
+    view.selectRow(3);
+    view.selectionModel()->select(view.model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(view.selectedModelRows(), (QList<int>{1})) << "the group row is left out";
+
+    view.collapseAllGroups();
+    EXPECT_EQ(view.model()->rowCount(), 3);
+    EXPECT_EQ(view.viewRow(0), -1);
+    view.groupBy(-1);
+    EXPECT_EQ(view.model()->rowCount(), 5);
+    EXPECT_EQ(view.modelRow(0), 1);
+}
+
+} // namespace

@@ -14,6 +14,7 @@
 #include "registries.h"
 #include "tbgisidtcpclient.h"
 #include "tdm.h"
+#include "vehiclegrid.h"
 
 class Clock;
 class Prompter;
@@ -47,6 +48,7 @@ public:
     // Set by the start-up sequence: from then on closing saves the settings.
     bool started = false;
 
+    VehicleGridModel vehicleGrid{config};
     LiveTableModel liveTable;
     MessageTableModel messages;
     AlarmTableModel alarms;

@@ -14,6 +14,7 @@
 #include "sound.h"
 #include "sysconfig.h"
 #include "vehiclelistsettingsdialog.h"
+#include "vehiclelistview.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -51,7 +52,7 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
     , m_alarmView(new GridView(core.alarms))
     , m_messages(new MessageArea(core.messages))
     , m_historyView(grid(QStringLiteral("car_historyTableView1")))
-    , m_vehicleListView(grid(QStringLiteral("car_gridTableView1")))
+    , m_vehicleListView(new VehicleListView(core.vehicleGrid, core.registries, core.monitor))
     , m_pointView(grid(QStringLiteral("car_ditu_posflag_gridstrTableView1")))
     , m_settings(new SettingsToolBar(core.config, QDir(core.programDirectory).filePath(QStringLiteral("skins"))))
     , m_plateBox(new PlateBox(core.monitor, core.registries))
@@ -94,6 +95,7 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
     buildMenus();
 
     m_core.monitor.showVehicleListPanel = [this] { m_vehicleDock->show(); };
+    m_core.monitor.focusInVehicleList = [this](const TCarInfo& car) { m_vehicleListView->focusVehicle(car); };
     connect(&m_core.supervisor, &LinkSupervisor::statusChanged, m_status, &MainStatusBar::setLinkStatus);
     connect(&m_core.supervisor, &LinkSupervisor::logOnAnswered, m_status, &MainStatusBar::setLogOnAnswer);
     m_logonTimer.setSingleShot(true);
@@ -241,7 +243,14 @@ void Tmainform::applyUserRights(bool administrator)
 
 void Tmainform::buildVehicleList()
 {
+    m_status->showProgress(true);
+    m_core.vehicleGrid.BuildVehicleGrid(m_core.registries.vehicles, m_core.config.ShowCarInfoType, [this](int percent) {
+        m_status->setProgress(percent);
+        m_core.eventLoop.pump();
+    });
+    m_vehicleListView->showColumns(m_core.config.ShowCarInfoType);
     GridLayout::Restore(*m_vehicleListView, layoutPath(*m_vehicleListView));
+    m_status->showProgress(false);
 }
 
 void Tmainform::startTimers()

@@ -21,6 +21,7 @@ class QTabWidget;
 class QTableView;
 class RunLog;
 class SettingsToolBar;
+class VehicleListView;
 
 // The monitoring client's main window: it assembles the areas (live table, messages, alarms,
 // history, run log, vehicle list, map), the tool bars and menus, and runs the start-up
@@ -80,7 +81,7 @@ private:
     GridView* m_alarmView;
     MessageArea* m_messages;
     QTableView* m_historyView;
-    QTableView* m_vehicleListView;
+    VehicleListView* m_vehicleListView;
     QTableView* m_pointView;
     QDockWidget* m_mapDock;
     QDockWidget* m_vehicleDock;

@@ -21,8 +21,17 @@ public:
     // Empty when the user cancels.
     virtual QString openFileName(const QString& caption, const QString& directory,
                                  const QString& filter) = 0;
-    virtual QString saveFileName(const QString& caption, const QString& directory,
-                                 const QString& filter) = 0;
+    // The chosen name (empty when the user cancels) and which entry of the ";;"-separated
+    // filter was chosen, counted from 0 (-1 when the dialog cannot tell).
+    struct SaveChoice {
+        QString fileName;
+        int filterIndex = -1;
+    };
+    virtual SaveChoice saveFile(const QString& caption, const QString& directory, const QString& filter) = 0;
+    QString saveFileName(const QString& caption, const QString& directory, const QString& filter)
+    {
+        return saveFile(caption, directory, filter).fileName;
+    }
     // An informational box with an OK button that nobody waits for: the caller goes on at once.
     // While a box of the same key is still open, it shows the new text instead of a second box.
     virtual void notice(const QString& key, const QString& text, const QString& caption, PromptIcon icon) = 0;

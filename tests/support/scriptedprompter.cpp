@@ -47,16 +47,21 @@ std::optional<QString> ScriptedPrompter::inputBox(const QString& caption, const 
     return text.isNull() ? std::nullopt : std::optional<QString>(text);
 }
 
-QString ScriptedPrompter::openFileName(const QString& caption, const QString&, const QString&)
+QString ScriptedPrompter::openFileName(const QString& caption, const QString&, const QString& filter)
 {
-    m_prompts.append({Kind::OpenFile, {}, caption});
+    m_prompts.append({Kind::OpenFile, {}, caption, PromptIcon::None, PromptButtons::Ok, {}, filter});
     return nextText();
 }
 
-QString ScriptedPrompter::saveFileName(const QString& caption, const QString&, const QString&)
+Prompter::SaveChoice ScriptedPrompter::saveFile(const QString& caption, const QString&, const QString& filter)
 {
-    m_prompts.append({Kind::SaveFile, {}, caption});
-    return nextText();
+    m_prompts.append({Kind::SaveFile, {}, caption, PromptIcon::None, PromptButtons::Ok, {}, filter});
+    int filterIndex = 0;
+    if (!m_filters.empty()) {
+        filterIndex = m_filters.front();
+        m_filters.pop_front();
+    }
+    return {nextText(), filterIndex};
 }
 
 void ScriptedPrompter::notice(const QString& key, const QString& text, const QString& caption, PromptIcon icon)

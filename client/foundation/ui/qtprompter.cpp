@@ -106,7 +106,9 @@ QString QtPrompter::openFileName(const QString& caption, const QString& director
     return QFileDialog::getOpenFileName(parentWidget(), caption, directory, filter);
 }
 
-QString QtPrompter::saveFileName(const QString& caption, const QString& directory, const QString& filter)
+Prompter::SaveChoice QtPrompter::saveFile(const QString& caption, const QString& directory, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(parentWidget(), caption, directory, filter);
+    QString chosenFilter;
+    const QString fileName = QFileDialog::getSaveFileName(parentWidget(), caption, directory, filter, &chosenFilter);
+    return {fileName, int(filter.split(u";;"_qs).indexOf(chosenFilter))};
 }

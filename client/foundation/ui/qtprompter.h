@@ -19,7 +19,7 @@ public:
     std::optional<QString> inputBox(const QString& caption, const QString& prompt,
                                     const QString& initial) override;
     QString openFileName(const QString& caption, const QString& directory, const QString& filter) override;
-    QString saveFileName(const QString& caption, const QString& directory, const QString& filter) override;
+    SaveChoice saveFile(const QString& caption, const QString& directory, const QString& filter) override;
     void notice(const QString& key, const QString& text, const QString& caption, PromptIcon icon) override;
 
 private:

@@ -44,6 +44,8 @@ void StartUpSequence::steps()
     m_core.liveTable.clear();
     m_core.alarms.clear();
     m_core.messages.clear();
+    // The grid shows the records about to go.
+    m_core.vehicleGrid.clear();
     m_view.resetTables();
 
     log(u"初始各列表!");

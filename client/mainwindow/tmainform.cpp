@@ -2,6 +2,7 @@
 
 #include "aboutdialog.h"
 #include "clientcore.h"
+#include "gridcommands.h"
 #include "gridlayout.h"
 #include "livetableview.h"
 #include "mainstatusbar.h"
@@ -22,12 +23,15 @@
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -45,6 +49,7 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
     , m_core(core)
     , m_startUp(core, *this)
     , m_close(core, *this)
+    , m_reload(core, *this)
     , m_status(new MainStatusBar)
     , m_bottomTabs(new QTabWidget)
     , m_leftTabs(new QTabWidget)
@@ -53,6 +58,8 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
     , m_messages(new MessageArea(core.messages))
     , m_historyView(grid(QStringLiteral("car_historyTableView1")))
     , m_vehicleListView(new VehicleListView(core.vehicleGrid, core.registries, core.monitor))
+    , m_reloadButton(new QPushButton(QStringLiteral("刷新车辆资料")))
+    , m_gridCommands(new GridCommands(core.prompter, Caption, this))
     , m_pointView(grid(QStringLiteral("car_ditu_posflag_gridstrTableView1")))
     , m_settings(new SettingsToolBar(core.config, QDir(core.programDirectory).filePath(QStringLiteral("skins"))))
     , m_plateBox(new PlateBox(core.monitor, core.registries))
@@ -71,7 +78,7 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
 
     auto* detail = new QWidget;
     detail->setObjectName(QStringLiteral("VehicleDetail"));
-    m_leftTabs->addTab(m_vehicleListView, QStringLiteral("车辆列表"));
+    m_leftTabs->addTab(vehicleListPage(), QStringLiteral("车辆列表"));
     m_leftTabs->addTab(detail, QStringLiteral("车辆信息"));
 
     auto* map = new QSplitter(Qt::Vertical);
@@ -94,6 +101,11 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
     addToolBar(m_settings);
     buildMenus();
 
+    m_vehicleListView->rowMenu().addAction(QStringLiteral("重新载入车辆信息"), m_reloadButton, &QPushButton::click);
+    for (GridView* view : {static_cast<GridView*>(m_vehicleListView), static_cast<GridView*>(m_liveView), m_alarmView,
+                           m_messages->view()}) {
+        m_gridCommands->adopt(*view);
+    }
     m_core.monitor.showVehicleListPanel = [this] { m_vehicleDock->show(); };
     m_core.monitor.focusInVehicleList = [this](const TCarInfo& car) { m_vehicleListView->focusVehicle(car); };
     connect(&m_core.supervisor, &LinkSupervisor::statusChanged, m_status, &MainStatusBar::setLinkStatus);
@@ -111,6 +123,21 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
 Tmainform::~Tmainform()
 {
     stopEverything();
+}
+
+QWidget* Tmainform::vehicleListPage()
+{
+    m_reloadButton->setObjectName(QStringLiteral("RefreshVehicleList"));
+    connect(m_reloadButton, &QPushButton::clicked, this, [this] { m_reload.Run(); });
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(m_reloadButton);
+    bar->addStretch();
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(bar);
+    layout->addWidget(m_vehicleListView);
+    return page;
 }
 
 QDockWidget* Tmainform::dock(const QString& title, const QString& name, QWidget* content, Qt::DockWidgetArea area)
@@ -243,14 +270,34 @@ void Tmainform::applyUserRights(bool administrator)
 
 void Tmainform::buildVehicleList()
 {
-    m_status->showProgress(true);
     m_core.vehicleGrid.BuildVehicleGrid(m_core.registries.vehicles, m_core.config.ShowCarInfoType, [this](int percent) {
         m_status->setProgress(percent);
         m_core.eventLoop.pump();
     });
     m_vehicleListView->showColumns(m_core.config.ShowCarInfoType);
     GridLayout::Restore(*m_vehicleListView, layoutPath(*m_vehicleListView));
-    m_status->showProgress(false);
+}
+
+bool Tmainform::reloadEnabled() const
+{
+    return m_reloadButton->isEnabled();
+}
+
+void Tmainform::setReloadEnabled(bool enabled)
+{
+    m_reloadButton->setEnabled(enabled);
+}
+
+void Tmainform::showFirstVehicle()
+{
+    if (m_core.registries.vehicles.isEmpty()) {
+        return;
+    }
+    if (m_core.monitor.ShowVehicleDetail) {
+        m_core.monitor.ShowVehicleDetail(*m_core.registries.vehicles.at(0));
+    }
+    m_vehicleListView->selectRow(0);
+    m_vehicleListView->setFocus();
 }
 
 void Tmainform::startTimers()

@@ -3,6 +3,7 @@
 #include "closesequence.h"
 #include "programversion.h"
 #include "startupsequence.h"
+#include "vehiclelistreload.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -10,6 +11,7 @@
 #include <functional>
 
 class ClientCore;
+class GridCommands;
 class GridView;
 class LiveTableView;
 class MainStatusBar;
@@ -17,6 +19,7 @@ class MessageArea;
 class PlateBox;
 class QAction;
 class QDockWidget;
+class QPushButton;
 class QTabWidget;
 class QTableView;
 class RunLog;
@@ -26,7 +29,7 @@ class VehicleListView;
 // The monitoring client's main window: it assembles the areas (live table, messages, alarms,
 // history, run log, vehicle list, map), the tool bars and menus, and runs the start-up
 // sequence when first shown and the close sequence when closed.
-class Tmainform final : public QMainWindow, private StartUpView, private CloseView {
+class Tmainform final : public QMainWindow, private StartUpView, private CloseView, private VehicleListReloadView {
     Q_OBJECT
 
 public:
@@ -67,6 +70,11 @@ private:
     void startTimers() override;
     // CloseView
     void saveLayouts() override;
+    // VehicleListReloadView
+    bool reloadEnabled() const override;
+    void setReloadEnabled(bool enabled) override;
+    void showFirstVehicle() override;
+    QWidget* vehicleListPage();
 
     QString layoutPath(const QTableView& view) const;
     void stopEverything();
@@ -74,6 +82,7 @@ private:
     ClientCore& m_core;
     StartUpSequence m_startUp;
     CloseSequence m_close;
+    VehicleListReload m_reload;
     MainStatusBar* m_status;
     QTabWidget* m_bottomTabs;
     QTabWidget* m_leftTabs;
@@ -82,6 +91,8 @@ private:
     MessageArea* m_messages;
     QTableView* m_historyView;
     VehicleListView* m_vehicleListView;
+    QPushButton* m_reloadButton;
+    GridCommands* m_gridCommands;
     QTableView* m_pointView;
     QDockWidget* m_mapDock;
     QDockWidget* m_vehicleDock;

@@ -1,9 +1,14 @@
+#include "exportreaders.h"
+#include "gridcommands.h"
 #include "gridview.h"
 #include "groupproxymodel.h"
 #include "recordtablemodel.h"
+#include "scriptedprompter.h"
 
 #include <QHeaderView>
+#include <QMenu>
 #include <QSortFilterProxyModel>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -178,6 +183,49 @@ TEST_F(GridModelTest, ViewSpeaksInModelRowsWhateverTheOrderAndGrouping)
     view.groupBy(-1);
     EXPECT_EQ(view.model()->rowCount(), 5);
     EXPECT_EQ(view.modelRow(0), 1);
+}
+
+TEST_F(GridModelTest, SharedCommandsWorkOnTheGridWhoseMenuOpenedLast)
+{
+    RecordTableModel<Truck> others(u"othersView"_qs, truckColumns());
+    others.setRecords({{9, u"粤Z9"_qs, u"C3"_qs, false}});
+    GridView first(model);
+    GridView second(others);
+    first.rowMenu().addAction(u"设为活动目标"_qs);
+    ScriptedPrompter prompter;
+    GridCommands commands(prompter, u"标题"_qs);
+    commands.adopt(first);
+    commands.adopt(second);
+    const auto captions = [](const GridView& view) {
+        QStringList texts;
+        for (const QAction* action : view.rowMenu().actions()) {
+            texts << action->text();
+        }
+        return texts;
+    };
+    EXPECT_EQ(captions(first), (QStringList{u"设为活动目标"_qs, QString(), u"导出数据"_qs, u"展开所有组"_qs, u"收缩所有组"_qs}));
+    EXPECT_EQ(captions(second), (QStringList{u"导出数据"_qs, u"展开所有组"_qs, u"收缩所有组"_qs}));
+
+    QTemporaryDir directory;
+    commands.exportData();
+    EXPECT_TRUE(prompter.prompts().isEmpty()) << "no grid is current before a menu opened";
+
+    emit second.customContextMenuRequested({1, 1});
+    second.rowMenu().hide();
+    EXPECT_EQ(commands.current(), &second);
+    prompter.answerText(directory.filePath(u"grid"_qs));
+    prompter.answerFilter(2);
+    commands.exportData();
+    EXPECT_EQ(ReadText(directory.filePath(u"grid.txt"_qs)).lines.value(1).value(1), u"粤Z9"_qs);
+
+    emit first.customContextMenuRequested({1, 1});
+    first.rowMenu().hide();
+    first.groupBy(2);
+    commands.collapseAllGroups();
+    EXPECT_EQ(first.model()->rowCount(), 3);
+    EXPECT_EQ(second.model()->rowCount(), 1);
+    commands.expandAllGroups();
+    EXPECT_EQ(first.model()->rowCount(), 8);
 }
 
 } // namespace

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+
+class ClientCore;
+
+// What the reload of the vehicle list asks of the main window.
+class VehicleListReloadView {
+public:
+    virtual ~VehicleListReloadView() = default;
+    // The button "刷新车辆资料", disabled while a reload runs.
+    virtual bool reloadEnabled() const = 0;
+    virtual void setReloadEnabled(bool enabled) = 0;
+    virtual void showProgress(bool visible) = 0;
+    virtual void setProgress(int percent) = 0;
+    // The vehicle list built from the registries, with its saved layout.
+    virtual void buildVehicleList() = 0;
+    // The first vehicle in the detail panel and its row focused; with no vehicles, the panel's
+    // vehicle number emptied.
+    virtual void showFirstVehicle() = 0;
+};
+
+// "刷新车辆资料": loads the vehicles and customers anew while the live table keeps its rows, then
+// ties those rows to the new vehicle records. The live handlers stand still meanwhile.
+class VehicleListReload {
+public:
+    VehicleListReload(ClientCore& core, VehicleListReloadView& view);
+
+    // Empties the alarm buffers of the vehicles about to be reloaded.
+    std::function<void()> emptyAlarmBuffers;
+
+    void Run();
+
+private:
+    void steps();
+
+    ClientCore& m_core;
+    VehicleListReloadView& m_view;
+};

@@ -3,6 +3,8 @@
 #include "vehicledetail.h"
 
 #include <QFont>
+#include <QGuiApplication>
+#include <QPalette>
 
 namespace {
 
@@ -93,6 +95,9 @@ QVariant VehicleDetailModel::data(const QModelIndex& index, int role) const
             QFont bold;
             bold.setBold(true);
             return bold;
+        }
+        if (role == Qt::BackgroundRole) {
+            return QGuiApplication::palette().button();
         }
         return {};
     }

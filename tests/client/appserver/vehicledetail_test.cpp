@@ -1,18 +1,12 @@
 #include "base64.h"
 #include "db44lists.h"
 #include "gbk.h"
+#include "linksender.h"
 #include "manualclock.h"
 #include "pumpuntil.h"
-#include "pumpwait.h"
 #include "registries.h"
 #include "runlog.h"
 #include "scriptedprompter.h"
-#include "seededappserver.h"
-#include "storage.h"
-#include "sysconfig.h"
-#include "tbgisidtcpclient.h"
-#include "tdm.h"
-#include "httpproviderclient.h"
 #include "vehicledetail.h"
 #include "vehicledetailpanel.h"
 #include "vehicledetailsave.h"
@@ -459,8 +453,10 @@ TEST_F(VehicleDetailTest, PanelShowsTheRowsAndSavesOnlyForAdministrators)
     const QModelIndex service = model->index(6, 0);
     EXPECT_EQ(model->data(model->index(6, 1, service), Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
     // The longest caption is shown whole.
-    const int captionWidth = panel.view()->fontMetrics().horizontalAdvance(u"车辆从业资格证号码："_qs);
-    EXPECT_GE(panel.view()->columnWidth(0), captionWidth);
+    const int captionWidth =
+        panel.view()->indentation() + panel.view()->fontMetrics().horizontalAdvance(u"车辆从业资格证号码："_qs);
+    EXPECT_TRUE(PumpUntil([&] { return panel.view()->columnWidth(0) >= captionWidth; }, 2000))
+        << panel.view()->columnWidth(0) << " < " << captionWidth;
 
     panel.setUserType(1);
     EXPECT_TRUE(panel.saveButton()->isEnabled());

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class LinkSender;
+class Prompter;
+class VehicleDetail;
+class VehicleRegistry;
+
+// "保存" of the vehicle detail panel: asks, collects the panel, sends the vehicle update over
+// the link and applies the panel to the registry vehicle, telling the user each outcome.
+class VehicleDetailSave {
+public:
+    // Rewrites the vehicle's row in the vehicle list: its number and its registry position.
+    using RefreshRow = std::function<void(const QString& vehicleNumber, qsizetype position)>;
+
+    VehicleDetailSave(VehicleDetail& detail, VehicleRegistry& vehicles, Prompter& prompter, LinkSender& link,
+                      int userType, RefreshRow refreshRow);
+
+    // Monitoring operators (user type 2) may not save.
+    static bool SaveAllowed(int userType) { return userType != 2; }
+    bool saveAllowed() const { return SaveAllowed(m_userType); }
+    void setUserType(int userType) { m_userType = userType; }
+
+    // Whether the vehicle was saved; does nothing while saving is not allowed.
+    bool Save();
+
+private:
+    void tell(const QString& text);
+
+    VehicleDetail& m_detail;
+    VehicleRegistry& m_vehicles;
+    Prompter& m_prompter;
+    LinkSender& m_link;
+    int m_userType;
+    RefreshRow m_refreshRow;
+};

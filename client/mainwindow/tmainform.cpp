@@ -14,6 +14,7 @@
 #include "settingstoolbar.h"
 #include "sound.h"
 #include "sysconfig.h"
+#include "vehicledetailpanel.h"
 #include "vehiclelistsettingsdialog.h"
 #include "vehiclelistview.h"
 
@@ -59,6 +60,10 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
     , m_historyView(grid(QStringLiteral("car_historyTableView1")))
     , m_vehicleListView(new VehicleListView(core.vehicleGrid, core.registries, core.monitor))
     , m_reloadButton(new QPushButton(QStringLiteral("刷新车辆资料")))
+    , m_detailPanel(new VehicleDetailPanel(core.registries, core.prompter, core.link, core.dm.UserType,
+                                           [&core](const QString& number, qsizetype position) {
+                                               core.vehicleGrid.RefreshVehicleRow(core.registries.vehicles, number, position);
+                                           }))
     , m_gridCommands(new GridCommands(core.prompter, Caption, this))
     , m_pointView(grid(QStringLiteral("car_ditu_posflag_gridstrTableView1")))
     , m_settings(new SettingsToolBar(core.config, QDir(core.programDirectory).filePath(QStringLiteral("skins"))))
@@ -76,10 +81,8 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
     m_bottomTabs->addTab(m_historyView, QStringLiteral("历史记录"));
     m_bottomTabs->addTab(new RunLogView(log), QStringLiteral("运行日志"));
 
-    auto* detail = new QWidget;
-    detail->setObjectName(QStringLiteral("VehicleDetail"));
     m_leftTabs->addTab(vehicleListPage(), QStringLiteral("车辆列表"));
-    m_leftTabs->addTab(detail, QStringLiteral("车辆信息"));
+    m_leftTabs->addTab(m_detailPanel, QStringLiteral("车辆信息"));
 
     auto* map = new QSplitter(Qt::Vertical);
     auto* mapPage = new QLabel(QStringLiteral("电子地图"));
@@ -107,6 +110,7 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
         m_gridCommands->adopt(*view);
     }
     m_core.monitor.showVehicleListPanel = [this] { m_vehicleDock->show(); };
+    m_core.monitor.ShowVehicleDetail = [this](const TCarInfo& car) { m_detailPanel->ShowVehicleDetail(car); };
     m_core.monitor.focusInVehicleList = [this](const TCarInfo& car) { m_vehicleListView->focusVehicle(car); };
     connect(&m_core.supervisor, &LinkSupervisor::statusChanged, m_status, &MainStatusBar::setLinkStatus);
     connect(&m_core.supervisor, &LinkSupervisor::logOnAnswered, m_status, &MainStatusBar::setLogOnAnswer);
@@ -263,6 +267,7 @@ void Tmainform::initialiseMap() {}
 
 void Tmainform::applyUserRights(bool administrator)
 {
+    m_detailPanel->setUserType(m_core.dm.UserType);
     m_leftTabs->setTabVisible(1, administrator);
     m_bottomTabs->setTabVisible(1, administrator);
     m_bottomTabs->setTabVisible(2, administrator);
@@ -291,11 +296,10 @@ void Tmainform::setReloadEnabled(bool enabled)
 void Tmainform::showFirstVehicle()
 {
     if (m_core.registries.vehicles.isEmpty()) {
+        m_detailPanel->detail().clearVehicleNumber();
         return;
     }
-    if (m_core.monitor.ShowVehicleDetail) {
-        m_core.monitor.ShowVehicleDetail(*m_core.registries.vehicles.at(0));
-    }
+    m_detailPanel->ShowVehicleDetail(*m_core.registries.vehicles.at(0));
     m_vehicleListView->selectRow(0);
     m_vehicleListView->setFocus();
 }

@@ -24,6 +24,7 @@ class QTabWidget;
 class QTableView;
 class RunLog;
 class SettingsToolBar;
+class VehicleDetailPanel;
 class VehicleListView;
 
 // The monitoring client's main window: it assembles the areas (live table, messages, alarms,
@@ -92,6 +93,7 @@ private:
     QTableView* m_historyView;
     VehicleListView* m_vehicleListView;
     QPushButton* m_reloadButton;
+    VehicleDetailPanel* m_detailPanel;
     GridCommands* m_gridCommands;
     QTableView* m_pointView;
     QDockWidget* m_mapDock;

@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <numeric>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -193,3 +195,85 @@ TEST(EndToEnd, MenusWaitForTheStartUpLoads)
 }
 
 } // namespace
+
+// A reload while the followed vehicles report: the live handlers stand still until it ends, the
+// live rows stay and are tied to the new records, and each of their vehicles gets one "0,0".
+TEST(EndToEnd, ReloadKeepsTheLiveRowsWhileTheHandlersRest)
+{
+    ServedFleet fleet;
+    ASSERT_TRUE(fleet.serving());
+    const std::unique_ptr<ServerProcess> gpsserver =
+        fleet.gpsServer({u"--simulate"_qs, u"--interval"_qs, u"1"_qs, u"--alarm-rate"_qs, u"0"_qs});
+    ASSERT_NE(gpsserver->port(), 0);
+    // Slow enough that reports arrive while the reload waits on the application server.
+    SlowRelay relay(fleet.appserver.port(), 400);
+
+    SystemClock clock;
+    ScriptedPrompter prompter;
+    RunLog log(clock, prompter);
+    log.makeCurrent();
+    SysConfig config;
+    config.DBServerPort = relay.port();
+    config.GPSServerPort = gpsserver->port();
+    ClientCore core(config, fleet.directory.path(), clock, prompter);
+    ASSERT_EQ(core.dm.CheckLogin(u"admin"_qs, u"pw"_qs), 1);
+    Tmainform window(core, log);
+    window.setSignIn(u"admin"_qs, QString(), u"6-8-6"_qs);
+    window.show();
+    ASSERT_TRUE(PumpUntil([&] { return core.started && core.supervisor.loggedOn(); }, 30000)) << log.entries().join(u'\n').toStdString();
+    ASSERT_EQ(core.vehicleGrid.rowCount(), 6);
+    for (const int id : {2, 5}) {
+        core.monitor.FollowVehicle(*core.registries.FindCarById(id));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !core.liveTable.cell(1, LiveColumn::Time).isEmpty(); }));
+
+    LinkEvents& events = core.link.events();
+    // One "forwarded" answer per command sent.
+    QHash<QString, int> forwarded;
+    int reportsWhileReloading = 0;
+    int liveChangesWhileReloading = 0;
+    const auto handleResult = events.OnRecvGpsSendResult;
+    events.OnRecvGpsSendResult = [&](const QString& target, int response, const QString& text) {
+        forwarded[target] += response == SendResp::Forwarded ? 1 : 0;
+        handleResult(target, response, text);
+    };
+    const auto handleReport = events.OnRecvGps;
+    events.OnRecvGps = [&](const QString& target, TGpsData& gps) {
+        reportsWhileReloading += core.flags.ListRefreshing ? 1 : 0;
+        handleReport(target, gps);
+    };
+    QObject::connect(&core.liveTable, &QAbstractItemModel::dataChanged,
+                     [&] { liveChangesWhileReloading += core.flags.ListRefreshing ? 1 : 0; });
+    const TCarInfo* before = core.registries.FindCarById(2);
+
+    auto* reload = window.findChild<QPushButton*>(u"RefreshVehicleList"_qs);
+    ASSERT_NE(reload, nullptr);
+    reload->click();
+
+    const QStringList entries = log.entries();
+    EXPECT_EQ(entries.filter(u"刷新车辆信息进程："_qs).size(), 11) << entries.join(u'\n').toStdString();
+    EXPECT_EQ(entries.filter(u"刷新车辆信息进程：刷新结束!"_qs).size(), 1);
+    EXPECT_FALSE(core.flags.ListRefreshing);
+    EXPECT_TRUE(reload->isEnabled());
+    EXPECT_GT(reportsWhileReloading, 0) << "the test needs reports during the reload";
+    EXPECT_EQ(liveChangesWhileReloading, 0);
+
+    ASSERT_EQ(core.liveTable.rowCount(), 2);
+    EXPECT_EQ(core.vehicleGrid.rowCount(), 6);
+    const TCarInfo* after = core.registries.FindCarById(2);
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after->monitoringState, MonitoringState::Monitored);
+    EXPECT_EQ(core.registries.FindCarById(5)->monitoringState, MonitoringState::Monitored);
+    EXPECT_EQ(core.registries.FindCarById(3)->monitoringState, MonitoringState::NotMonitored);
+
+    const QStringList followed = {after->terminalNumber, core.registries.FindCarById(5)->terminalNumber};
+    EXPECT_TRUE(PumpUntil([&] { return forwarded.value(followed[0]) >= 1 && forwarded.value(followed[1]) >= 1; }));
+    PumpUntil([] { return false; }, 1500);
+    EXPECT_EQ(forwarded.value(followed[0]), 1);
+    EXPECT_EQ(forwarded.value(followed[1]), 1);
+    EXPECT_EQ(std::accumulate(forwarded.cbegin(), forwarded.cend(), 0), 2);
+
+    prompter.answer(PromptAnswer::Yes);
+    window.close();
+}

@@ -20,7 +20,6 @@ GridView::GridView(GridModel& model, QWidget* parent)
     header.setSectionsMovable(true);
 
     m_sorted.setSourceModel(&model);
-    m_sorted.setSortRole(GridModel::SortRole);
     setModel(&m_sorted);
     // Registry order until the user sorts.
     header.setSortIndicator(-1, Qt::AscendingOrder);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "gridsortmodel.h"
 #include "groupproxymodel.h"
 
-#include <QSortFilterProxyModel>
 #include <QTableView>
 
 class GridModel;
@@ -46,7 +46,7 @@ private:
     void openHeaderMenu(const QPoint& at);
 
     GridModel& m_model;
-    QSortFilterProxyModel m_sorted;
+    GridSortModel m_sorted;
     GroupProxyModel m_grouped;
     QMenu* m_rowMenu;
 };

@@ -1,5 +1,6 @@
 #include "exportreaders.h"
 #include "gridcommands.h"
+#include "gridsortmodel.h"
 #include "gridview.h"
 #include "groupproxymodel.h"
 #include "recordtablemodel.h"
@@ -7,7 +8,6 @@
 
 #include <QHeaderView>
 #include <QMenu>
-#include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -58,7 +58,6 @@ protected:
     {
         model.setRecords(trucks());
         sorted.setSourceModel(&model);
-        sorted.setSortRole(GridModel::SortRole);
         grouped.setSourceModel(&sorted);
     }
 
@@ -78,7 +77,7 @@ protected:
     }
 
     RecordTableModel<Truck> model;
-    QSortFilterProxyModel sorted;
+    GridSortModel sorted;
     GroupProxyModel grouped;
 };
 

@@ -69,7 +69,7 @@ constexpr std::array<Alert, 4> Alerts = {{
 } // namespace
 
 VehicleGridModel::VehicleGridModel(const SysConfig& config, QObject* parent)
-    : RecordTableModel(ViewName, columnsFor(ShowSet()), parent)
+    : RecordTableModel(ViewName, columnsFor(ShowSet()), {}, parent)
     , m_config(config)
 {
 }

@@ -64,6 +64,12 @@ QString decodedScribe(const QString& scribe)
     return Gbk::decode(bytes);
 }
 
+// Texts from a peer are kept no longer than a cell shows them: a peer may send megabytes.
+QString cellText(const QString& text)
+{
+    return ShownText(text, GridModel::MaxCellLength);
+}
+
 } // namespace
 
 QString SendResultText(int code, const QString& logStr)
@@ -105,15 +111,8 @@ void BusinessMessages::MessageListAdd(int vehicleId, int typeCode, const QString
         if (m_messages.rowCount() > m_config.numberOf(&SysConfig::message_linelimite_t)) {
             m_messages.clear();
         }
-        const int row = m_messages.appendRow();
-        m_messages.setCells(row, {{MessageColumn::SerialNumber, QString::number(m_messages.rowCount())},
-                                  {MessageColumn::ReceiveTime, DateTimeText::formatDateTime(time)},
-                                  {MessageColumn::VehicleId, QString::number(vehicleId)},
-                                  {MessageColumn::Plate, TrimText(car->plate).toUpper()},
-                                  {MessageColumn::VehicleName, TrimText(car->vehicleName).toUpper()},
-                                  {MessageColumn::TypeName, MessageTypeName(typeCode)},
-                                  {MessageColumn::Description, description},
-                                  {MessageColumn::Content, content}});
+        m_messages.append({m_messages.rowCount() + 1, time, vehicleId, TrimText(car->plate).toUpper(),
+                           TrimText(car->vehicleName).toUpper(), typeCode, cellText(description), cellText(content)});
     } catch (const std::exception& error) {
         WriteLog(QStringLiteral("MsgAdd:") + QString::fromLocal8Bit(error.what()));
     }
@@ -171,8 +170,12 @@ void BusinessMessages::operation(const QString& target, int operateType, const Q
         const int row = m_liveTable.FindRowByKey(QString::number(car->vehicleId));
         if (row >= 0) {
             const QString scribe = operateType == 11 ? decodedScribe(operateScribe) : operateScribe;
-            m_liveTable.setCells(row, {{LiveColumn::SerialNumber, QString::number(row + 1)},
-                                       {LiveColumn::CommandState, scribe + u':' + operateContent + u'[' + timeText() + u']'}});
+            const QString state = cellText(scribe + u':' + operateContent + u'[' + timeText() + u']');
+            m_liveTable.change(row, [row, &state](LiveRow& written) {
+                written.serial = row + 1;
+                written.commandState = state;
+                written.terminalOffline = false;
+            });
         }
         return;
     }
@@ -209,16 +212,19 @@ void BusinessMessages::alarmHandledElsewhere(int vehicleId, const QString& termi
         ArchiveMessageIfOn(vehicleId, 0, scribe,
                            handled ? QStringLiteral("报警已被处理") : QStringLiteral("接收待定信息0:") + TrimText(content), now);
     }
-    const int row = m_alarms.FindRowByKey(QString::number(vehicleId));
+    const int row = m_alarms.rowOfKey(vehicleId);
     if (row < 0) {
         return;
     }
     if (handled) {
-        m_alarms.removeRow(row);
+        m_alarms.remove(row);
         MessageListAdd(vehicleId, 0, scribe, QStringLiteral("报警已被处理"), now);
         return;
     }
-    m_alarms.setCells(row, {{AlarmColumn::SerialNumber, QString::number(row + 1)}, {AlarmColumn::Handling, scribe}});
+    m_alarms.change(row, [row, handling = cellText(scribe)](AlarmRow& written) {
+        written.serial = row + 1;
+        written.handling = handling;
+    });
     SendOperationNote(terminal, scribe);
 }
 
@@ -238,17 +244,19 @@ void BusinessMessages::OnRecvGpsSendResult(const QString& target, int sendResp, 
         m_prompter.notice(QString::number(sendResp), box == u"=" ? text : box.toString(), QStringLiteral("注意"),
                           PromptIcon::Information);
     }
-    const QString status = TrimText(text) + QStringLiteral(":[") + timeText() + u']';
+    const QString status = cellText(TrimText(text) + QStringLiteral(":[") + timeText() + u']');
     const TCarInfo* car = m_registries.FindCarByTerminalScan(target);
     if (car == nullptr) {
         return;
     }
-    const QString key = QString::number(car->vehicleId);
-    if (const int row = m_liveTable.FindRowByKey(key); row >= 0) {
-        m_liveTable.setCell(row, LiveColumn::CommandState, status);
+    if (const int row = m_liveTable.FindRowByKey(QString::number(car->vehicleId)); row >= 0) {
+        m_liveTable.change(row, [&status, offline = sendResp == SendResp::Offline](LiveRow& written) {
+            written.commandState = status;
+            written.terminalOffline = offline;
+        });
     }
-    if (const int row = m_alarms.FindRowByKey(key); row >= 0) {
-        m_alarms.setCell(row, AlarmColumn::Handling, status);
+    if (const int row = m_alarms.rowOfKey(car->vehicleId); row >= 0) {
+        m_alarms.change(row, [&status](AlarmRow& written) { written.handling = status; });
         SendOperationNote(car->terminalNumber, TrimText(text));
     }
 }

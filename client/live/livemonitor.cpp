@@ -35,8 +35,10 @@ void LiveMonitor::follow(TCarInfo& car, bool rewriteRow)
 
 TCarInfo* LiveMonitor::vehicleOfRow(int row) const
 {
-    const std::optional<int> id = ParseInteger(m_liveTable.cell(row, LiveColumn::VehicleId));
-    return id ? m_registries.FindCarById(*id) : nullptr;
+    if (row < 0 || row >= m_liveTable.rowCount()) {
+        return nullptr;
+    }
+    return m_registries.FindCarById(m_liveTable.record(row).vehicleId);
 }
 
 void LiveMonitor::followLiveRow(int row)

@@ -1,37 +1,113 @@
 #include "livetablemodel.h"
 
 #include "carinfo.h"
+#include "datetimetext.h"
 #include "textutil.h"
 
 namespace {
 
-// "终端不在线", the send result of a terminal the server does not reach.
-const QString OfflineText = QStringLiteral("终端不在线");
+using Column = LiveTableModel::Column;
 
-const QList<GridColumn> Columns = {
-    {u"Column1"_qs, u"序号"_qs},
-    {u"Column22"_qs, u"车辆编号"_qs},
-    {u"Column2"_qs, u"车辆牌照"_qs, u"粤A00000"_qs},
-    {u"Column3"_qs, u"终端类型"_qs},
-    {u"Column4"_qs, u"时间"_qs, u"2026-12-31 23:59:59"_qs},
-    {u"Column23"_qs, u"纠偏"_qs},
-    {u"Column5"_qs, u"位置"_qs, u"广东省广州市天河区天河北路"_qs},
-    {u"Column6"_qs, u"状态"_qs, u"ACC开,设防"_qs},
-    {u"Column7"_qs, u"经度"_qs, u"113.275995"_qs},
-    {u"Column8"_qs, u"纬度"_qs, u"23.117055"_qs},
-    {u"Column9"_qs, u"速度"_qs},
-    {u"Column10"_qs, u"详细"_qs},
-    {u"Column11"_qs, u"指令状态"_qs, u"终端不在线:[23:59:59]"_qs},
-    {u"Column12"_qs, u"行驶"_qs},     {u"Column13"_qs, u"时间间隔"_qs},   {u"Column14"_qs, u"车主姓名"_qs},
-    {u"Column15"_qs, u"联系电话"_qs}, {u"Column16"_qs, u"密码"_qs},     {u"Column17"_qs, u"车主留言"_qs},   {u"Column18"_qs, u"车辆名称"_qs},
-    {u"Column19"_qs, u"精度"_qs},     {u"Column20"_qs, u"方向"_qs},     {u"Column21"_qs, u"自定义属性"_qs}, {u"Column24"_qs, u"终端通信号"_qs},
-    {u"Column25"_qs, u"SIM卡号"_qs},  {u"Column26"_qs, u"通信链路"_qs}, {u"Column001"_qs, u"行号"_qs},
-};
+// A column of the last report: empty before the first.
+template <typename Value>
+Column reportColumn(GridColumn head, Value value)
+{
+    return Column(std::move(head), [value](const LiveRow& row) { return row.report ? QVariant(value(*row.report)) : QVariant(); });
+}
+
+Column textColumn(GridColumn head, QString LiveRow::*field)
+{
+    return Column(std::move(head), [field](const LiveRow& row) { return QVariant(row.*field); });
+}
+
+QString movementText(Movement movement)
+{
+    switch (movement) {
+    case Movement::Driving:
+        return LiveTableModel::MovingText;
+    case Movement::Parked:
+        return QStringLiteral("停车");
+    case Movement::Offline:
+        break;
+    }
+    return QStringLiteral("掉线");
+}
+
+QString coordinateText(double degrees)
+{
+    return QString::number(degrees, 'f', 6);
+}
+
+QList<Column> liveColumns()
+{
+    return {
+        Column({u"Column1"_qs, u"序号"_qs}, [](const LiveRow& row) { return QVariant(row.serial); }),
+        Column({u"Column22"_qs, u"车辆编号"_qs}, [](const LiveRow& row) { return QVariant(row.vehicleId); }),
+        textColumn({u"Column2"_qs, u"车辆牌照"_qs, u"粤A00000"_qs}, &LiveRow::plate),
+        textColumn({u"Column3"_qs, u"终端类型"_qs}, &LiveRow::terminalType),
+        reportColumn({u"Column4"_qs, u"时间"_qs, u"2026-12-31 23:59:59"_qs},
+                     [](const LiveReport& report) { return DateTimeText::formatDateTime(report.gpsTime); }),
+        textColumn({u"Column23"_qs, u"纠偏"_qs}, &LiveRow::correction),
+        textColumn({u"Column5"_qs, u"位置"_qs, u"广东省广州市天河区天河北路"_qs}, &LiveRow::position),
+        reportColumn({u"Column6"_qs, u"状态"_qs, u"ACC开,设防"_qs}, [](const LiveReport& report) { return report.status; }),
+        Column({u"Column7"_qs, u"经度"_qs, u"113.275995"_qs},
+               [](const LiveRow& row) { return row.report ? QVariant(coordinateText(row.report->longitude)) : QVariant(); },
+               [](const LiveRow& row) { return row.report ? QVariant(row.report->longitude) : QVariant(); }),
+        Column({u"Column8"_qs, u"纬度"_qs, u"23.117055"_qs},
+               [](const LiveRow& row) { return row.report ? QVariant(coordinateText(row.report->latitude)) : QVariant(); },
+               [](const LiveRow& row) { return row.report ? QVariant(row.report->latitude) : QVariant(); }),
+        reportColumn({u"Column9"_qs, u"速度"_qs}, [](const LiveReport& report) { return report.speed; }),
+        reportColumn({u"Column10"_qs, u"详细"_qs}, [](const LiveReport& report) { return report.detail; }),
+        textColumn({u"Column11"_qs, u"指令状态"_qs, u"终端不在线:[23:59:59]"_qs}, &LiveRow::commandState),
+        reportColumn({u"Column12"_qs, u"行驶"_qs}, [](const LiveReport& report) { return movementText(report.movement); }),
+        Column({u"Column13"_qs, u"时间间隔"_qs},
+               [](const LiveRow& row) {
+                   if (!row.report) {
+                       return QVariant();
+                   }
+                   const qint64 seconds = row.report->intervalSeconds;
+                   return QVariant(seconds >= LiveTableModel::IntervalLimitSeconds ? QStringLiteral("超出范围")
+                                                                                    : QString::number(seconds) + u'秒');
+               },
+               [](const LiveRow& row) { return row.report ? QVariant(row.report->intervalSeconds) : QVariant(); }),
+        textColumn({u"Column14"_qs, u"车主姓名"_qs}, &LiveRow::ownerName),
+        textColumn({u"Column15"_qs, u"联系电话"_qs}, &LiveRow::ownerPhone),
+        textColumn({u"Column16"_qs, u"密码"_qs}, &LiveRow::password),
+        textColumn({u"Column17"_qs, u"车主留言"_qs}, &LiveRow::ownerMessage),
+        textColumn({u"Column18"_qs, u"车辆名称"_qs}, &LiveRow::vehicleName),
+        reportColumn({u"Column19"_qs, u"精度"_qs},
+                     [](const LiveReport& report) { return report.valid ? QStringLiteral("准确") : QStringLiteral("盲区"); }),
+        Column({u"Column20"_qs, u"方向"_qs},
+               [](const LiveRow& row) { return row.report ? QVariant(DirectionName(row.report->direction)) : QVariant(); },
+               [](const LiveRow& row) { return row.report ? QVariant(row.report->direction) : QVariant(); }),
+        textColumn({u"Column21"_qs, u"自定义属性"_qs}, &LiveRow::customAttribute),
+        textColumn({u"Column24"_qs, u"终端通信号"_qs}, &LiveRow::terminalNumber),
+        textColumn({u"Column25"_qs, u"SIM卡号"_qs}, &LiveRow::simNumber),
+        textColumn({u"Column26"_qs, u"通信链路"_qs}, &LiveRow::communicationLink),
+        Column({u"Column001"_qs, u"行号"_qs}, [](const LiveRow&) { return QVariant(); }),
+    };
+}
+
+void writeRecordColumns(LiveRow& row, const TCarInfo& car)
+{
+    row.vehicleId = car.vehicleId;
+    row.plate = TrimText(car.plate).toUpper();
+    row.terminalType = TrimText(car.terminalTypeName);
+    row.ownerName = car.ownerName;
+    row.ownerPhone = car.ownerPhone;
+    row.password = car.queryPassword;
+    row.ownerMessage = car.ownerMessage;
+    row.vehicleName = car.vehicleName.toUpper();
+    row.terminalNumber = car.terminalNumber;
+    row.simNumber = car.simNumber;
+    row.communicationLink = car.communicationLink;
+}
 
 } // namespace
 
 LiveTableModel::LiveTableModel(QObject* parent)
-    : TextTableModel(ViewName, Columns, LiveColumn::VehicleId, LiveColumn::LineNumber, parent)
+    : RecordTableModel(ViewName, liveColumns(), {[](const LiveRow& row) { return qint64(row.vehicleId); }, LiveColumn::LineNumber},
+                       parent)
     , m_movingColour(SettingsColour(QStringLiteral("$00F5EB8F"), Qt::cyan))
 {
 }
@@ -46,64 +122,64 @@ void LiveTableModel::setMovingColour(const QColor& colour)
 
 int LiveTableModel::AddToLiveTable(TCarInfo& car)
 {
-    int row = FindRowByKey(QString::number(car.vehicleId));
+    int row = rowOfKey(car.vehicleId);
     if (row < 0) {
-        row = appendRow();
-        setCell(row, LiveColumn::SerialNumber, QString::number(rowCount()));
+        LiveRow added;
+        added.serial = rowCount() + 1;
+        added.vehicleId = car.vehicleId;
+        row = append(std::move(added));
     }
-    QList<std::pair<int, QString>> cells = staticCells(car);
-    cells.append({LiveColumn::Correction, QStringLiteral("未纠偏")});
-    setCells(row, cells);
+    change(row, [&car](LiveRow& written) {
+        writeRecordColumns(written, car);
+        written.correction = QStringLiteral("未纠偏");
+    });
     car.monitoringState = MonitoringState::Monitored;
     return row;
 }
 
 void LiveTableModel::writeStaticColumns(int row, const TCarInfo& car)
 {
-    QList<std::pair<int, QString>> cells = staticCells(car);
-    cells.append({LiveColumn::SerialNumber, QString::number(row + 1)});
-    setCells(row, cells);
+    change(row, [row, &car](LiveRow& written) {
+        writeRecordColumns(written, car);
+        written.serial = row + 1;
+    });
 }
 
-QList<std::pair<int, QString>> LiveTableModel::staticCells(const TCarInfo& car)
+int LiveTableModel::FindRowByKey(const QString& key) const
 {
-    return {{LiveColumn::VehicleId, QString::number(car.vehicleId)},
-            {LiveColumn::Plate, TrimText(car.plate).toUpper()},
-            {LiveColumn::TerminalType, TrimText(car.terminalTypeName)},
-            {LiveColumn::OwnerName, car.ownerName},
-            {LiveColumn::OwnerPhone, car.ownerPhone},
-            {LiveColumn::Password, car.queryPassword},
-            {LiveColumn::OwnerMessage, car.ownerMessage},
-            {LiveColumn::VehicleName, car.vehicleName.toUpper()},
-            {LiveColumn::TerminalNumber, car.terminalNumber},
-            {LiveColumn::SimNumber, car.simNumber},
-            {LiveColumn::CommunicationLink, car.communicationLink}};
+    const std::optional<int> id = ParseInteger(key);
+    return id ? rowOfKey(*id) : -1;
 }
 
 QStringList LiveTableModel::vehicleIdCells() const
 {
     QStringList cells;
     cells.reserve(rowCount());
-    for (int row = 0; row < rowCount(); ++row) {
-        cells.append(cell(row, LiveColumn::VehicleId));
+    for (const LiveRow& row : records()) {
+        cells.append(QString::number(row.vehicleId));
     }
     return cells;
 }
 
 std::optional<RowColours> LiveTableModel::rowColours(int row) const
 {
-    if (cell(row, LiveColumn::Moving) == MovingText) {
+    const LiveRow& shown = record(row);
+    if (shown.report && shown.report->movement == Movement::Driving) {
         return RowColours{m_movingColour, ReadableTextColour(m_movingColour)};
     }
-    if (cell(row, LiveColumn::Time).isEmpty() && cell(row, LiveColumn::CommandState).startsWith(OfflineText)) {
+    if (!shown.report && shown.terminalOffline) {
         return OfflineColours;
     }
     return std::nullopt;
 }
 
-bool LiveTableModel::stylesRow(int column) const
+QString DirectionName(float direction)
 {
-    return column == LiveColumn::Moving || column == LiveColumn::Time || column == LiveColumn::CommandState;
+    static const QStringView Names[] = {u"北", u"东北", u"东北", u"东", u"东", u"东南", u"东南", u"南",
+                                        u"南", u"西南", u"西南", u"西", u"西", u"西北", u"西北"};
+    const int degrees = int(direction) % 360;
+    const int sector = int(degrees / 22.5);
+    return sector > 0 && sector < 15 ? Names[sector].toString() : QStringLiteral("北");
 }
 
 QColor SettingsColour(const QString& text, const QColor& fallback)

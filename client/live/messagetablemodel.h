@@ -1,13 +1,27 @@
 #pragma once
 
-#include "texttablemodel.h"
+#include "recordtablemodel.h"
+
+#include <QDateTime>
 
 namespace MessageColumn {
 enum : int { SerialNumber, ReceiveTime, VehicleId, Plate, VehicleName, TypeName, Description, Content };
 }
 
+// An entry of the message table.
+struct MessageRow {
+    int serial = 0;
+    QDateTime receiveTime;
+    int vehicleId = 0;
+    QString plate;
+    QString vehicleName;
+    int typeCode = 0;
+    QString description;
+    QString content;
+};
+
 // The message table "接收信息", newest entry last.
-class MessageTableModel final : public TextTableModel {
+class MessageTableModel final : public RecordTableModel<MessageRow> {
     Q_OBJECT
 
 public:
@@ -41,8 +55,30 @@ enum : int {
 };
 }
 
+// A row of the alarm table: a vehicle's latest alarm and how it is being handled.
+struct AlarmRow {
+    int serial = 0;
+    int vehicleId = 0;
+    QString plate;
+    QString vehicleName;
+    QDateTime receiveTime;
+    QDateTime gpsTime;
+    QString alarmName;
+    QString alarmDescription;
+    int count = 0;
+    QString handling;
+    QString handlingResult;
+    QString operatorName;
+    QString terminalType;
+    QString ownerName;
+    QString ownerPhone;
+    QString password;
+    QString ownerMessage;
+    QString typeName;
+};
+
 // The alarm table "报警记录": one row per vehicle, keyed by the vehicle id.
-class AlarmTableModel final : public TextTableModel {
+class AlarmTableModel final : public RecordTableModel<AlarmRow> {
     Q_OBJECT
 
 public:

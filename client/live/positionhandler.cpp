@@ -21,7 +21,6 @@ namespace {
 const QDateTime NoTime(QDate(1899, 12, 30), QTime(0, 0));
 
 constexpr qint64 OfflineSeconds = 3600;
-constexpr qint64 IntervalLimitSeconds = 3600;
 
 qint64 secondsBetween(const QDateTime& a, const QDateTime& b)
 {
@@ -34,15 +33,6 @@ bool on(const QString& value)
 }
 
 } // namespace
-
-QString DirectionName(float direction)
-{
-    static const QStringView Names[] = {u"北", u"东北", u"东北", u"东", u"东", u"东南", u"东南", u"南",
-                                        u"南", u"西南", u"西南", u"西", u"西", u"西北", u"西北"};
-    const int degrees = int(direction) % 360;
-    const int sector = int(degrees / 22.5);
-    return sector > 0 && sector < 15 ? Names[sector].toString() : QStringLiteral("北");
-}
 
 PositionHandler::PositionHandler(Registries& registries, LiveTableModel& liveTable, const SysConfig& config,
                                  const MonitorFlags& flags, const Clock& clock, MapHandOff& map)
@@ -145,28 +135,25 @@ void PositionHandler::process(const QString& target, const TGpsData& gpsData)
 void PositionHandler::refreshRow(int row, const TCarInfo& car)
 {
     const TGpsInfo& info = car.position;
-    const int speed = int(info.speed);
-    const qint64 interval = qint64(info.reportInterval);
-    QString moving;
+    LiveReport report;
+    report.gpsTime = info.gpsTime;
+    report.status = TrimText(info.statusText);
+    report.longitude = info.longitude;
+    report.latitude = info.latitude;
+    report.speed = int(info.speed);
+    report.detail = TrimText(info.detailText);
     if (secondsBetween(info.gpsTime, m_clock.now()) > OfflineSeconds) {
-        moving = QStringLiteral("掉线");
-    } else if (speed > 0) {
-        moving = LiveTableModel::MovingText;
+        report.movement = Movement::Offline;
     } else {
-        moving = QStringLiteral("停车");
+        report.movement = report.speed > 0 ? Movement::Driving : Movement::Parked;
     }
-    m_liveTable.setCells(
-        row, {{LiveColumn::SerialNumber, QString::number(row + 1)},
-              {LiveColumn::Time, DateTimeText::formatDateTime(info.gpsTime)},
-              {LiveColumn::Status, TrimText(info.statusText)},
-              {LiveColumn::Longitude, QString::number(info.longitude, 'f', 6)},
-              {LiveColumn::Latitude, QString::number(info.latitude, 'f', 6)},
-              {LiveColumn::Speed, QString::number(speed)},
-              {LiveColumn::Detail, TrimText(info.detailText)},
-              {LiveColumn::Moving, moving},
-              {LiveColumn::Interval, interval >= IntervalLimitSeconds ? QStringLiteral("超出范围") : QString::number(interval) + u'秒'},
-              {LiveColumn::Precision, info.valid ? QStringLiteral("准确") : QStringLiteral("盲区")},
-              {LiveColumn::Direction, DirectionName(info.direction)}});
+    report.intervalSeconds = qint64(info.reportInterval);
+    report.valid = info.valid;
+    report.direction = info.direction;
+    m_liveTable.change(row, [row, &report](LiveRow& written) {
+        written.serial = row + 1;
+        written.report = std::move(report);
+    });
 }
 
 QString PositionHandler::mapDisplayLine(int row, const TCarInfo& car) const

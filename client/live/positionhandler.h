@@ -14,10 +14,6 @@ struct SysConfig;
 struct TCarInfo;
 struct TGpsData;
 
-// "北", "东北" ... of a direction in degrees: eight sectors of 45 degrees, north from 337.5 to
-// 22.5; negative directions count as north.
-QString DirectionName(float direction);
-
 // What position reports do: every report updates the vehicle's position record; a monitored
 // vehicle's live row is refreshed at most once per refresh interval (the active target on every
 // report); lines for the map and the address steps are handed on by the same rule.

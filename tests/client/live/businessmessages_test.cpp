@@ -29,9 +29,9 @@ protected:
 
     int addAlarmRow(int id)
     {
-        const int row = alarms.appendRow();
-        alarms.setCell(row, AlarmColumn::VehicleId, QString::number(id));
-        return row;
+        AlarmRow row;
+        row.vehicleId = id;
+        return alarms.append(row);
     }
 
     QString note(const QString& line) const
@@ -146,13 +146,14 @@ TEST_F(BusinessMessagesTest, HugeTextsAreShownCut)
     const QString note = u"调度"_qs + QString(1536 * 1024, u'字');
     messages.OnRecvOperation(car(1).terminalNumber, 3, note, u"司机"_qs);
     const QString shown = messageTable.cell(0, MessageColumn::Content);
-    EXPECT_EQ(shown.size(), TextTableModel::MaxCellLength);
+    EXPECT_EQ(shown.size(), GridModel::MaxCellLength);
+    EXPECT_EQ(messageTable.record(0).content, shown) << "the row keeps no more than it shows";
     EXPECT_TRUE(shown.startsWith(u"调度字字"_qs));
     EXPECT_TRUE(shown.endsWith(u"字…"_qs));
 
     addAlarmRow(1);
     messages.OnRecvOperation(car(1).terminalNumber, 7, u"2"_qs, note);
-    EXPECT_EQ(alarms.cell(0, AlarmColumn::Handling).size(), TextTableModel::MaxCellLength);
+    EXPECT_EQ(alarms.record(0).handling.size(), GridModel::MaxCellLength);
 }
 
 TEST_F(BusinessMessagesTest, AlarmHandledByAnotherSeat)
@@ -170,7 +171,7 @@ TEST_F(BusinessMessagesTest, AlarmHandledByAnotherSeat)
 
     messages.OnRecvOperation(terminal, 7, u"1"_qs, u"已处理"_qs);
     EXPECT_EQ(alarms.rowCount(), 1);
-    EXPECT_EQ(alarms.FindRowByKey(u"1"_qs), -1);
+    EXPECT_EQ(alarms.rowOfKey(1), -1);
     EXPECT_EQ(messageTable.cell(0, MessageColumn::Description), u"报警已被处理"_qs);
     EXPECT_EQ(archive.lines, (QStringList{u"1,0,处理中,接收待定信息0:2"_qs, u"1,0,已处理,报警已被处理"_qs}));
 

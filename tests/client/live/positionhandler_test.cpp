@@ -108,7 +108,10 @@ TEST_F(PositionHandlerTest, RowColoursReadOnEveryBackground)
     EXPECT_FALSE(liveTable.data(cell, Qt::ForegroundRole).isValid());
 
     // Followed, never reported, and the server finds the terminal offline: marked.
-    liveTable.setCell(0, LiveColumn::CommandState, u"终端不在线:[10:00:00]"_qs);
+    liveTable.change(0, [](LiveRow& row) {
+        row.commandState = u"终端不在线:[10:00:00]"_qs;
+        row.terminalOffline = true;
+    });
     EXPECT_EQ(liveTable.data(cell, Qt::BackgroundRole).value<QColor>(), LiveTableModel::OfflineColours.background);
     EXPECT_EQ(liveTable.data(cell, Qt::ForegroundRole).value<QColor>(), LiveTableModel::OfflineColours.foreground);
 
@@ -158,7 +161,7 @@ TEST_F(PositionHandlerTest, ActiveTargetRefreshesOnEveryReport)
 TEST_F(PositionHandlerTest, NoRowMeansNothingQueued)
 {
     liveTable.AddToLiveTable(car(1));
-    liveTable.removeRow(0);
+    liveTable.remove(0);
     handler.active_cart = u"粤A00001"_qs;
     report(1, 0);
     EXPECT_TRUE(queued.lines.isEmpty());
@@ -187,11 +190,11 @@ TEST_F(PositionHandlerTest, LiveRowsKeepTheirKeyAndLineNumbers)
     EXPECT_EQ(car(1).monitoringState, MonitoringState::Monitored);
     EXPECT_EQ(liveTable.FindRowByKey(u"1"_qs), 1);
     EXPECT_EQ(liveTable.FindRowByKey(QString()), -1);
-    liveTable.removeRow(0);
+    liveTable.remove(0);
     EXPECT_EQ(liveTable.FindRowByKey(u"1"_qs), 0);
     EXPECT_EQ(liveTable.FindRowByKey(u"2"_qs), -1);
     for (int i = 0; i < 10; ++i) {
-        liveTable.appendRow();
+        liveTable.append({});
     }
     EXPECT_EQ(liveTable.data(liveTable.index(0, LiveColumn::LineNumber)).toString(), u"01"_qs);
     EXPECT_EQ(liveTable.data(liveTable.index(10, LiveColumn::LineNumber)).toString(), u"11"_qs);
@@ -220,7 +223,7 @@ TEST_F(LiveMonitorTest, FollowingTakesTheVehicleIntoViewAndAsksForItsPosition)
     EXPECT_EQ(liveTable.rowCount(), 1);
 
     steps.clear();
-    liveTable.setCell(0, LiveColumn::OwnerName, u"stale"_qs);
+    liveTable.change(0, [](LiveRow& row) { row.ownerName = u"stale"_qs; });
     monitor.followLiveRow(0);
     EXPECT_EQ(steps, (QStringList{u"list 2"_qs, u"detail 2"_qs, u"panel"_qs}));
     EXPECT_EQ(liveTable.cell(0, LiveColumn::OwnerName), u"Owner 2"_qs);

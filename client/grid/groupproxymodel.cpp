@@ -2,10 +2,28 @@
 
 #include "gridmodel.h"
 
+#include <QColor>
+#include <QFont>
 #include <QHash>
 
 #include <algorithm>
 #include <numeric>
+
+namespace {
+
+// A check box groups by its state.
+QString groupTitle(const QModelIndex& cell)
+{
+    const QVariant checked = cell.data(Qt::CheckStateRole);
+    if (checked.isValid()) {
+        return checked.value<Qt::CheckState>() == Qt::Checked ? QStringLiteral("是") : QStringLiteral("否");
+    }
+    return cell.data(Qt::DisplayRole).toString();
+}
+
+const QColor GroupBackground(0xE4, 0xE9, 0xF0);
+
+} // namespace
 
 GroupProxyModel::GroupProxyModel(QObject* parent)
     : QAbstractProxyModel(parent)
@@ -58,7 +76,7 @@ void GroupProxyModel::regroup()
     const int rows = source->rowCount();
     for (int row = 0; row < rows; ++row) {
         const QModelIndex cell = source->index(row, m_groupColumn);
-        const QString title = cell.data(Qt::DisplayRole).toString();
+        const QString title = groupTitle(cell);
         auto found = groupOfTitle.constFind(title);
         if (found == groupOfTitle.cend()) {
             found = groupOfTitle.insert(title, int(m_groups.size()));
@@ -222,13 +240,28 @@ QVariant GroupProxyModel::data(const QModelIndex& index, int role) const
         return QAbstractProxyModel::data(index, role);
     }
     const Group& group = m_groups[m_shown[index.row()].group];
-    if (role == Qt::DisplayRole && index.column() == 0) {
+    switch (role) {
+    case Qt::DisplayRole: {
+        if (index.column() != 0) {
+            return {};
+        }
         const QString caption = sourceModel()->headerData(m_groupColumn, Qt::Horizontal).toString();
         return QStringLiteral("%1 %2 : %3 (%4)")
             .arg(group.expanded ? QStringLiteral("▼") : QStringLiteral("▶"), caption, group.title)
             .arg(group.members.size());
     }
-    return {};
+    case Qt::FontRole: {
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
+    case Qt::BackgroundRole:
+        return GroupBackground;
+    case Qt::ForegroundRole:
+        return QColor(Qt::black);
+    default:
+        return {};
+    }
 }
 
 QVariant GroupProxyModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -299,8 +299,14 @@ void Tmainform::showFirstVehicle()
         m_detailPanel->detail().clearVehicleNumber();
         return;
     }
-    m_detailPanel->ShowVehicleDetail(*m_core.registries.vehicles.at(0));
-    m_vehicleListView->selectRow(0);
+    // The first row as the list shows it, which keeps the user's sort and grouping.
+    for (int row = 0; row < m_vehicleListView->model()->rowCount(); ++row) {
+        if (const TCarInfo* car = m_core.vehicleGrid.vehicleAt(m_vehicleListView->modelRow(row))) {
+            m_detailPanel->ShowVehicleDetail(*car);
+            m_vehicleListView->selectRow(row);
+            break;
+        }
+    }
     m_vehicleListView->setFocus();
 }
 

@@ -51,8 +51,9 @@ void VehicleDetailDelegate::setEditorData(QWidget* editor, const QModelIndex& in
     if (auto* box = qobject_cast<QPlainTextEdit*>(editor)) {
         box->setPlainText(text);
     } else if (auto* list = qobject_cast<QComboBox*>(editor)) {
-        const int position = list->findText(text);
-        list->setCurrentIndex(position);
+        // A stored code stands for the entry that starts with it, as in "K31=...".
+        const int exact = list->findText(text);
+        list->setCurrentIndex(exact >= 0 || text.isEmpty() ? exact : list->findText(text + u'=', Qt::MatchStartsWith));
         list->setEditText(text);
     } else {
         QStyledItemDelegate::setEditorData(editor, index);

@@ -1,5 +1,7 @@
 #include "qtprompter.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -110,5 +112,9 @@ Prompter::SaveChoice QtPrompter::saveFile(const QString& caption, const QString&
 {
     QString chosenFilter;
     const QString fileName = QFileDialog::getSaveFileName(parentWidget(), caption, directory, filter, &chosenFilter);
-    return {fileName, int(filter.split(u";;"_qs).indexOf(chosenFilter))};
+    // The dialog hands back a filter as it shows it, with runs of blanks made one.
+    const QStringList filters = filter.split(u";;"_qs);
+    const auto chosen = std::find_if(filters.cbegin(), filters.cend(),
+                                     [&chosenFilter](const QString& entry) { return entry.simplified() == chosenFilter.simplified(); });
+    return {fileName, chosen == filters.cend() ? -1 : int(chosen - filters.cbegin())};
 }

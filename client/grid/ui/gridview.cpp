@@ -132,7 +132,9 @@ void GridView::openHeaderMenu(const QPoint& at)
     const int column = horizontalHeader()->logicalIndexAt(at);
     QMenu menu;
     if (column >= 0) {
-        menu.addAction(QStringLiteral("按此列分组"), this, [this, column] { groupBy(column); });
+        QAction* grouping = menu.addAction(QStringLiteral("按此列分组"), this, [this, column] { groupBy(column); });
+        grouping->setCheckable(true);
+        grouping->setChecked(column == groupColumn());
     }
     if (groupColumn() >= 0) {
         menu.addAction(QStringLiteral("取消分组"), this, [this] { groupBy(-1); });

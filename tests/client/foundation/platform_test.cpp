@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -118,6 +119,26 @@ TEST(QtPrompter, NoticesWaitForNobodyAndKeepOneBoxPerKeyOverTheWorkingWindow)
     dialog.show();
     prompter.notice(u"16"_qs, u"call"_qs, u"注意"_qs, PromptIcon::Information);
     EXPECT_EQ(dialog.findChildren<QMessageBox*>().size(), 1);
+}
+
+TEST(QtPrompter, SaveDialogTellsWhichFilterWasChosenWhateverItsBlanks)
+{
+    QTemporaryDir directory;
+    QWidget window;
+    window.show();
+    QtPrompter prompter(&window);
+    // The dialog shows "文本文件 (*.txt)" for "文本文件   (*.txt)".
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectNameFilter(dialog->nameFilters().value(1));
+        dialog->selectFile(directory.filePath(u"grid.txt"_qs));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const Prompter::SaveChoice choice =
+        prompter.saveFile(u"导出为"_qs, directory.path(), u"Excel文件   (*.xlsx);;文本文件   (*.txt);;网页文件   (*.html)"_qs);
+    EXPECT_EQ(choice.filterIndex, 1);
+    EXPECT_EQ(choice.fileName, directory.filePath(u"grid.txt"_qs));
 }
 
 TEST(Sound, LoopsAnExistingFileUntilStopped)

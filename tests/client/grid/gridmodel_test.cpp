@@ -129,6 +129,11 @@ TEST_F(GridModelTest, GroupsFollowTheirSortKeyAndKeepTheMembersOrder)
 
     sorted.sort(1, Qt::DescendingOrder);
     EXPECT_EQ(shown(), (QStringList{u"[C1 (1)]"_qs, u"5"_qs, u"[C9 (2)]"_qs, u"4"_qs, u"2"_qs, u"[C10 (2)]"_qs, u"3"_qs, u"1"_qs}));
+
+    // A check box groups by its state.
+    sorted.sort(-1);
+    grouped.setGroupColumn(3);
+    EXPECT_EQ(shown(), (QStringList{u"[否 (3)]"_qs, u"1"_qs, u"3"_qs, u"4"_qs, u"[是 (2)]"_qs, u"2"_qs, u"5"_qs}));
 }
 
 TEST_F(GridModelTest, GroupsExpandAndCollapse)

@@ -9,9 +9,11 @@
 
 namespace {
 
+const QString LogPrefix = QStringLiteral("系统初始进程：");
+
 void log(const char16_t* step)
 {
-    WriteLog(QStringLiteral("系统初始进程：") + QString::fromUtf16(step));
+    WriteLog(LogPrefix + QString::fromUtf16(step));
 }
 
 constexpr int OperatorUserType = 2;
@@ -65,20 +67,7 @@ void StartUpSequence::steps()
         m_core.config.alarm_sound = QStringLiteral("关闭");
     }
 
-    log(u"获取车辆总数开始!");
-    m_core.dm.VehicleTotal = m_core.dm.GetDataCount();
-    log(u"获取车辆总数结束!");
-    log(u"获取车辆列表数据开始!");
-    m_core.dm.onProgress = [this](int percent) { m_view.setProgress(percent); };
-    m_core.dm.FlushCarInfoList();
-    m_core.dm.onProgress = nullptr;
-    log(u"获取车辆列表数据结束!");
-    log(u"获取车辆附加数据开始!");
-    m_core.dm.FlushConsumerInfoList();
-    log(u"获取车辆附加数据结束!");
-    log(u"写入车辆列表表格开始!");
-    m_view.buildVehicleList();
-    log(u"写入车辆列表表格结束!");
+    LoadVehicleList(m_core, m_view, LogPrefix);
 
     log(u"等待刷新开始!");
     m_core.eventLoop.wait(SettleMs);

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "vehiclelistload.h"
+
 class ClientCore;
 
 // What the start-up sequence asks of the main window.
-class StartUpView {
+class StartUpView : public VehicleListLoadView {
 public:
-    virtual ~StartUpView() = default;
-    virtual void showProgress(bool visible) = 0;
-    virtual void setProgress(int percent) = 0;
     // Empties the grids the window owns and restores the saved layouts of the live, alarm,
     // history, message and custom point tables.
     virtual void resetTables() = 0;
@@ -15,8 +14,6 @@ public:
     virtual void initialiseMap() = 0;
     // The command menus and what an administrator or an operator may see and do.
     virtual void applyUserRights(bool administrator) = 0;
-    // The vehicle list built from the registries, with its saved layout.
-    virtual void buildVehicleList() = 0;
     // The last-read pane emptied and the window's periodic timers started.
     virtual void startTimers() = 0;
 };

@@ -9,9 +9,11 @@
 
 namespace {
 
+const QString LogPrefix = QStringLiteral("刷新车辆信息进程：");
+
 void log(const char16_t* step)
 {
-    WriteLog(QStringLiteral("刷新车辆信息进程：") + QString::fromUtf16(step));
+    WriteLog(LogPrefix + QString::fromUtf16(step));
 }
 
 } // namespace
@@ -56,20 +58,7 @@ void VehicleListReload::steps()
     log(u"初始各列表!");
     m_core.registries.ResetRegistries();
 
-    log(u"获取车辆总数开始!");
-    m_core.dm.VehicleTotal = m_core.dm.GetDataCount();
-    log(u"获取车辆总数结束!");
-    log(u"获取车辆列表数据开始!");
-    m_core.dm.onProgress = [this](int percent) { m_view.setProgress(percent); };
-    const auto noProgress = qScopeGuard([this] { m_core.dm.onProgress = nullptr; });
-    m_core.dm.FlushCarInfoList();
-    log(u"获取车辆列表数据结束!");
-    log(u"获取车辆附加数据开始!");
-    m_core.dm.FlushConsumerInfoList();
-    log(u"获取车辆附加数据结束!");
-    log(u"写入车辆列表表格开始!");
-    m_view.buildVehicleList();
-    log(u"写入车辆列表表格结束!");
+    LoadVehicleList(m_core, m_view, LogPrefix);
 
     m_view.showFirstVehicle();
     m_core.supervisor.ResubscribeActive();

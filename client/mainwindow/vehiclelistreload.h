@@ -1,20 +1,17 @@
 #pragma once
 
+#include "vehiclelistload.h"
+
 #include <functional>
 
 class ClientCore;
 
 // What the reload of the vehicle list asks of the main window.
-class VehicleListReloadView {
+class VehicleListReloadView : public VehicleListLoadView {
 public:
-    virtual ~VehicleListReloadView() = default;
     // The button "刷新车辆资料", disabled while a reload runs.
     virtual bool reloadEnabled() const = 0;
     virtual void setReloadEnabled(bool enabled) = 0;
-    virtual void showProgress(bool visible) = 0;
-    virtual void setProgress(int percent) = 0;
-    // The vehicle list built from the registries, with its saved layout.
-    virtual void buildVehicleList() = 0;
     // The first vehicle in the detail panel and its row focused; with no vehicles, the panel's
     // vehicle number emptied.
     virtual void showFirstVehicle() = 0;

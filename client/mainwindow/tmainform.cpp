@@ -105,8 +105,8 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
     buildMenus();
 
     m_vehicleListView->rowMenu().addAction(QStringLiteral("重新载入车辆信息"), m_reloadButton, &QPushButton::click);
-    for (GridView* view : {static_cast<GridView*>(m_vehicleListView), static_cast<GridView*>(m_liveView), m_alarmView,
-                           m_messages->view()}) {
+    const QList<GridView*> grids = {m_vehicleListView, m_liveView, m_alarmView, m_messages->view()};
+    for (GridView* view : grids) {
         m_gridCommands->adopt(*view);
     }
     m_core.monitor.showVehicleListPanel = [this] { m_vehicleDock->show(); };
@@ -258,7 +258,8 @@ QString Tmainform::layoutPath(const QTableView& view) const
 
 void Tmainform::resetTables()
 {
-    for (QTableView* view : {static_cast<QTableView*>(m_liveView), static_cast<QTableView*>(m_alarmView), m_historyView, static_cast<QTableView*>(m_messages->view()), m_pointView}) {
+    const QList<QTableView*> views = {m_liveView, m_alarmView, m_historyView, m_messages->view(), m_pointView};
+    for (QTableView* view : views) {
         GridLayout::Restore(*view, layoutPath(*view));
     }
 }

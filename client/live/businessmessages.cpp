@@ -7,6 +7,7 @@
 #include "gbk.h"
 #include "linksender.h"
 #include "livetablemodel.h"
+#include "alarmtablemodel.h"
 #include "messagetablemodel.h"
 #include "monitorflags.h"
 #include "prompter.h"

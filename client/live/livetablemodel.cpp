@@ -1,7 +1,7 @@
 #include "livetablemodel.h"
 
 #include "carinfo.h"
-#include "datetimetext.h"
+#include "recordcolumns.h"
 #include "textutil.h"
 
 namespace {
@@ -13,11 +13,6 @@ template <typename Value>
 Column reportColumn(GridColumn head, Value value)
 {
     return Column(std::move(head), [value](const LiveRow& row) { return row.report ? QVariant(value(*row.report)) : QVariant(); });
-}
-
-Column textColumn(GridColumn head, QString LiveRow::*field)
-{
-    return Column(std::move(head), [field](const LiveRow& row) { return QVariant(row.*field); });
 }
 
 QString movementText(Movement movement)
@@ -43,12 +38,12 @@ QList<Column> liveColumns()
     return {
         Column({u"Column1"_qs, u"序号"_qs}, [](const LiveRow& row) { return QVariant(row.serial); }),
         Column({u"Column22"_qs, u"车辆编号"_qs}, [](const LiveRow& row) { return QVariant(row.vehicleId); }),
-        textColumn({u"Column2"_qs, u"车辆牌照"_qs, u"粤A00000"_qs}, &LiveRow::plate),
-        textColumn({u"Column3"_qs, u"终端类型"_qs}, &LiveRow::terminalType),
+        TextColumn<LiveRow>({u"Column2"_qs, u"车辆牌照"_qs, u"粤A00000"_qs}, &LiveRow::plate),
+        TextColumn<LiveRow>({u"Column3"_qs, u"终端类型"_qs}, &LiveRow::terminalType),
         reportColumn({u"Column4"_qs, u"时间"_qs, u"2026-12-31 23:59:59"_qs},
                      [](const LiveReport& report) { return DateTimeText::formatDateTime(report.gpsTime); }),
-        textColumn({u"Column23"_qs, u"纠偏"_qs}, &LiveRow::correction),
-        textColumn({u"Column5"_qs, u"位置"_qs, u"广东省广州市天河区天河北路"_qs}, &LiveRow::position),
+        TextColumn<LiveRow>({u"Column23"_qs, u"纠偏"_qs}, &LiveRow::correction),
+        TextColumn<LiveRow>({u"Column5"_qs, u"位置"_qs, u"广东省广州市天河区天河北路"_qs}, &LiveRow::position),
         reportColumn({u"Column6"_qs, u"状态"_qs, u"ACC开,设防"_qs}, [](const LiveReport& report) { return report.status; }),
         Column({u"Column7"_qs, u"经度"_qs, u"113.275995"_qs},
                [](const LiveRow& row) { return row.report ? QVariant(coordinateText(row.report->longitude)) : QVariant(); },
@@ -58,7 +53,7 @@ QList<Column> liveColumns()
                [](const LiveRow& row) { return row.report ? QVariant(row.report->latitude) : QVariant(); }),
         reportColumn({u"Column9"_qs, u"速度"_qs}, [](const LiveReport& report) { return report.speed; }),
         reportColumn({u"Column10"_qs, u"详细"_qs}, [](const LiveReport& report) { return report.detail; }),
-        textColumn({u"Column11"_qs, u"指令状态"_qs, u"终端不在线:[23:59:59]"_qs}, &LiveRow::commandState),
+        TextColumn<LiveRow>({u"Column11"_qs, u"指令状态"_qs, u"终端不在线:[23:59:59]"_qs}, &LiveRow::commandState),
         reportColumn({u"Column12"_qs, u"行驶"_qs}, [](const LiveReport& report) { return movementText(report.movement); }),
         Column({u"Column13"_qs, u"时间间隔"_qs},
                [](const LiveRow& row) {
@@ -70,20 +65,20 @@ QList<Column> liveColumns()
                                                                                     : QString::number(seconds) + u'秒');
                },
                [](const LiveRow& row) { return row.report ? QVariant(row.report->intervalSeconds) : QVariant(); }),
-        textColumn({u"Column14"_qs, u"车主姓名"_qs}, &LiveRow::ownerName),
-        textColumn({u"Column15"_qs, u"联系电话"_qs}, &LiveRow::ownerPhone),
-        textColumn({u"Column16"_qs, u"密码"_qs}, &LiveRow::password),
-        textColumn({u"Column17"_qs, u"车主留言"_qs}, &LiveRow::ownerMessage),
-        textColumn({u"Column18"_qs, u"车辆名称"_qs}, &LiveRow::vehicleName),
+        TextColumn<LiveRow>({u"Column14"_qs, u"车主姓名"_qs}, &LiveRow::ownerName),
+        TextColumn<LiveRow>({u"Column15"_qs, u"联系电话"_qs}, &LiveRow::ownerPhone),
+        TextColumn<LiveRow>({u"Column16"_qs, u"密码"_qs}, &LiveRow::password),
+        TextColumn<LiveRow>({u"Column17"_qs, u"车主留言"_qs}, &LiveRow::ownerMessage),
+        TextColumn<LiveRow>({u"Column18"_qs, u"车辆名称"_qs}, &LiveRow::vehicleName),
         reportColumn({u"Column19"_qs, u"精度"_qs},
                      [](const LiveReport& report) { return report.valid ? QStringLiteral("准确") : QStringLiteral("盲区"); }),
         Column({u"Column20"_qs, u"方向"_qs},
                [](const LiveRow& row) { return row.report ? QVariant(DirectionName(row.report->direction)) : QVariant(); },
                [](const LiveRow& row) { return row.report ? QVariant(row.report->direction) : QVariant(); }),
-        textColumn({u"Column21"_qs, u"自定义属性"_qs}, &LiveRow::customAttribute),
-        textColumn({u"Column24"_qs, u"终端通信号"_qs}, &LiveRow::terminalNumber),
-        textColumn({u"Column25"_qs, u"SIM卡号"_qs}, &LiveRow::simNumber),
-        textColumn({u"Column26"_qs, u"通信链路"_qs}, &LiveRow::communicationLink),
+        TextColumn<LiveRow>({u"Column21"_qs, u"自定义属性"_qs}, &LiveRow::customAttribute),
+        TextColumn<LiveRow>({u"Column24"_qs, u"终端通信号"_qs}, &LiveRow::terminalNumber),
+        TextColumn<LiveRow>({u"Column25"_qs, u"SIM卡号"_qs}, &LiveRow::simNumber),
+        TextColumn<LiveRow>({u"Column26"_qs, u"通信链路"_qs}, &LiveRow::communicationLink),
         Column({u"Column001"_qs, u"行号"_qs}, [](const LiveRow&) { return QVariant(); }),
     };
 }

@@ -7,6 +7,7 @@
 #include "livemonitor.h"
 #include "livetablemodel.h"
 #include "memorytrimmer.h"
+#include "alarmtablemodel.h"
 #include "messagetablemodel.h"
 #include "monitorflags.h"
 #include "nomap.h"

@@ -2,7 +2,9 @@
 #include "businessmessages.h"
 #include "gbk.h"
 #include "livefixture.h"
+#include "alarmtablemodel.h"
 #include "messagetablemodel.h"
+#include "messagetypes.h"
 
 #include <gtest/gtest.h>
 

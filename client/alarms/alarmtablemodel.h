@@ -38,7 +38,7 @@ struct AlarmRow {
     QDateTime gpsTime;
     QString alarmName;
     QString alarmDescription;
-    int count = 0;
+    QString count;
     QString handling;
     QString handlingResult;
     QString operatorName;

@@ -52,17 +52,6 @@ qint64 wholeSecondsBetween(const QDateTime& from, const QDateTime& to)
     return from.msecsTo(to) / 1000;
 }
 
-void writeVehicleColumns(AlarmRow& row, const TCarInfo& car)
-{
-    row.plate = TrimText(car.plate).toUpper();
-    row.vehicleName = TrimText(car.vehicleName).toUpper();
-    row.terminalType = car.terminalTypeName.toUpper();
-    row.ownerName = car.ownerName.toUpper();
-    row.ownerPhone = car.ownerPhone.toUpper();
-    row.password = car.queryPassword.toUpper();
-    row.ownerMessage = car.ownerMessage.toUpper();
-}
-
 } // namespace
 
 QString AlarmCountOf(const QString& name)
@@ -190,7 +179,7 @@ void AlarmReception::show(int vehicleId, const TAlarmData& alarm, const QDateTim
     }
     const auto fill = [&](AlarmRow& shown, int serial) {
         shown.serial = serial;
-        writeVehicleColumns(shown, car);
+        AlarmTableModel::writeVehicleColumns(shown, car);
         shown.gpsTime = alarm.alarmTime;
         shown.alarmName = name;
         shown.alarmDescription = description;

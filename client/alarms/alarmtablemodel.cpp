@@ -1,6 +1,8 @@
 #include "alarmtablemodel.h"
 
+#include "carinfo.h"
 #include "recordcolumns.h"
+#include "textutil.h"
 
 AlarmTableModel::AlarmTableModel(QObject* parent)
     : RecordTableModel(QStringLiteral("car_alarm_gridstrTableView1"),
@@ -25,4 +27,15 @@ AlarmTableModel::AlarmTableModel(QObject* parent)
                         Column({u"Column001"_qs, u"行号"_qs}, [](const AlarmRow&) { return QVariant(); })},
                        {[](const AlarmRow& row) { return qint64(row.vehicleId); }, AlarmColumn::LineNumber}, parent)
 {
+}
+
+void AlarmTableModel::writeVehicleColumns(AlarmRow& row, const TCarInfo& car)
+{
+    row.plate = TrimText(car.plate).toUpper();
+    row.vehicleName = TrimText(car.vehicleName).toUpper();
+    row.terminalType = car.terminalTypeName.toUpper();
+    row.ownerName = car.ownerName.toUpper();
+    row.ownerPhone = car.ownerPhone.toUpper();
+    row.password = car.queryPassword.toUpper();
+    row.ownerMessage = car.ownerMessage.toUpper();
 }

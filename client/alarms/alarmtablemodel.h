@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 
+struct TCarInfo;
+
 namespace AlarmColumn {
 enum : int {
     SerialNumber,
@@ -56,4 +58,7 @@ class AlarmTableModel final : public RecordTableModel<AlarmRow> {
 
 public:
     explicit AlarmTableModel(QObject* parent = nullptr);
+
+    // The vehicle's plate, name, terminal type and owner columns of a row, as its record has them.
+    static void writeVehicleColumns(AlarmRow& row, const TCarInfo& car);
 };

@@ -47,7 +47,7 @@ void LiveMonitor::followLiveRow(int row)
     if (car == nullptr) {
         return;
     }
-    followFromList(*car, true);
+    followWithListFocus(*car, true);
 }
 
 void LiveMonitor::setActiveLiveRow(int row)
@@ -81,12 +81,12 @@ QString LiveMonitor::matchCountText(qsizetype count)
     return QStringLiteral("共查询到:%1条相关记录").arg(count);
 }
 
-void LiveMonitor::followFromPlateBox(TCarInfo& car)
+void LiveMonitor::followFromList(TCarInfo& car)
 {
-    followFromList(car, false);
+    followWithListFocus(car, false);
 }
 
-void LiveMonitor::followFromList(TCarInfo& car, bool rewriteRow)
+void LiveMonitor::followWithListFocus(TCarInfo& car, bool rewriteRow)
 {
     if (focusInVehicleList) {
         focusInVehicleList(car);

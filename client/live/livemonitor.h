@@ -35,14 +35,14 @@ public:
     QList<TCarInfo*> plateMatches(const QString& typed) const;
     // "共查询到:" + count + "条相关记录".
     static QString matchCountText(qsizetype count);
-    // A vehicle chosen in the plate box.
-    void followFromPlateBox(TCarInfo& car);
+    // A vehicle chosen in a list (the plate box's, the alarm table): focused in the vehicle list
+    // first, its panel shown at the end.
+    void followFromList(TCarInfo& car);
 
 private:
     TCarInfo* vehicleOfRow(int row) const;
     void follow(TCarInfo& car, bool rewriteRow);
-    // Focused in the vehicle list first, its panel shown at the end.
-    void followFromList(TCarInfo& car, bool rewriteRow);
+    void followWithListFocus(TCarInfo& car, bool rewriteRow);
 
     Registries& m_registries;
     LiveTableModel& m_liveTable;

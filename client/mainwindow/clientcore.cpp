@@ -13,6 +13,7 @@ ClientCore::ClientCore(SysConfig& config_, QString programDirectory_, const Cloc
     , link(clock)
     , positions(registries, liveTable, config, flags, clock, map)
     , business(registries, liveTable, messages, alarms, config, flags, clock, link, prompter)
+    , alarmReception(registries, alarms, config, flags, clock)
     , monitor(registries, liveTable, link, map)
     , supervisor(link, registries, liveTable, clock,
                  [this] { return LinkIdentity{dm.LoginUser, dm.LoginPassword, dm.UserType, m_versionText}; })
@@ -27,6 +28,17 @@ ClientCore::ClientCore(SysConfig& config_, QString programDirectory_, const Cloc
     };
     events.OnRecvGpsSendResult = [this](const QString& target, int response, const QString& logStr) {
         business.OnRecvGpsSendResult(target, response, logStr);
+    };
+    events.OnRecvAlarmOperation = [this](const QString& target, const TAlarmData& alarm) {
+        alarmReception.OnRecvAlarmOperation(target, alarm);
+    };
+    alarmReception.MessageListAdd = [this](int vehicleId, int typeCode, const QString& content, const QString& description,
+                                           const QDateTime& time) {
+        business.MessageListAdd(vehicleId, typeCode, content, description, time);
+    };
+    alarmReception.ArchiveMessageIfOn = [this](int vehicleId, int typeCode, const QString& content, const QString& description,
+                                               const QDateTime& time) {
+        business.ArchiveMessageIfOn(vehicleId, typeCode, content, description, time);
     };
 }
 

@@ -7,6 +7,7 @@
 #include "livemonitor.h"
 #include "livetablemodel.h"
 #include "memorytrimmer.h"
+#include "alarmreception.h"
 #include "alarmtablemodel.h"
 #include "messagetablemodel.h"
 #include "monitorflags.h"
@@ -57,6 +58,7 @@ public:
     PositionHandler positions;
     NoMap map{positions};
     BusinessMessages business;
+    AlarmReception alarmReception;
     LiveMonitor monitor;
     LinkSupervisor supervisor;
     MemoryTrimmer trimmer;

@@ -23,6 +23,7 @@ MainStatusBar::MainStatusBar(QWidget* parent)
     , m_pending(pane(QStringLiteral("PendingPane"), 80))
     , m_user(pane(QStringLiteral("UserPane"), 160))
     , m_logOn(pane(QStringLiteral("LogOnPane"), 0))
+    , m_alarmRate(pane(QStringLiteral("AlarmV_Panel"), 70))
     , m_progress(new QProgressBar)
 {
     m_logOn->setStyleSheet(QStringLiteral("color: #c00000;"));
@@ -33,7 +34,13 @@ MainStatusBar::MainStatusBar(QWidget* parent)
     addWidget(m_pending);
     addWidget(m_user);
     addWidget(m_logOn);
+    addPermanentWidget(m_alarmRate);
     addPermanentWidget(m_progress);
+}
+
+void MainStatusBar::setAlarmRate(const QString& text)
+{
+    m_alarmRate->setText(text);
 }
 
 void MainStatusBar::setLinkStatus(const QString& lastRead, const QString& pending)

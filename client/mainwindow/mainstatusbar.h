@@ -17,6 +17,8 @@ public:
     // A refused log-on stays in sight until the server accepts one.
     void setLogOnAnswer(bool accepted, const QString& reason);
     void setUser(const QString& caption, const QString& hint);
+    // "ALV:" and the alarms of the last rate tick.
+    void setAlarmRate(const QString& text);
     // The version shows as the hint of the link-time pane.
     void setVersion(const QString& versionText);
     QString versionText() const;
@@ -30,5 +32,6 @@ private:
     QLabel* m_pending;
     QLabel* m_user;
     QLabel* m_logOn;
+    QLabel* m_alarmRate;
     QProgressBar* m_progress;
 };

@@ -43,6 +43,6 @@ void PlateBox::follow(int index)
 {
     if (TCarInfo* car = m_registries.FindCarById(itemData(index).toInt())) {
         setEditText(car->plate.toUpper());
-        m_monitor.followFromPlateBox(*car);
+        m_monitor.followFromList(*car);
     }
 }

@@ -1,6 +1,7 @@
 #include "tmainform.h"
 
 #include "aboutdialog.h"
+#include "alarmtoolbar.h"
 #include "clientcore.h"
 #include "gridcommands.h"
 #include "gridlayout.h"
@@ -24,6 +25,7 @@
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -35,6 +37,24 @@
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int AlarmTab = 1;
+constexpr int BlinkIntervalMs = 500;
+constexpr int AlarmRateIntervalMs = 1200;
+constexpr int DefaultSoundMs = 1200;
+
+// The alarm tab's two faces: lit while alarms come in, dark otherwise.
+QIcon alarmIcon(const QColor& colour)
+{
+    QPixmap face(16, 16);
+    face.fill(Qt::transparent);
+    QPainter painter(&face);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(colour.darker(150));
+    painter.setBrush(colour);
+    painter.drawEllipse(QRectF(2, 2, 12, 12));
+    return QIcon(face);
+}
 
 QTableView* grid(const QString& viewName)
 {
@@ -102,7 +122,13 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
     vehicles->addWidget(new QLabel(QStringLiteral("录入车牌号:")));
     vehicles->addWidget(m_plateBox);
     addToolBar(m_settings);
+    m_alarmToolBar = new AlarmToolBar(core.config, core.alarmReception);
+    addToolBarBreak();
+    addToolBar(m_alarmToolBar);
     buildMenus();
+    setUpAlarmSignals();
+    m_reload.emptyAlarmBuffers = [this] { m_core.alarmReception.EmptyBuffers(); };
+    connect(m_alarmView, &GridView::modelRowActivated, this, &Tmainform::followAlarmRow);
 
     m_vehicleListView->rowMenu().addAction(QStringLiteral("重新载入车辆信息"), m_reloadButton, &QPushButton::click);
     const QList<GridView*> grids = {m_vehicleListView, m_liveView, m_alarmView, m_messages->view()};
@@ -190,6 +216,60 @@ QAction* Tmainform::hiddenCommand(const QString& caption, const std::function<vo
     return action;
 }
 
+void Tmainform::setUpAlarmSignals()
+{
+    m_bottomTabs->setTabIcon(AlarmTab, alarmIcon(Qt::lightGray));
+    const auto soundLength = [this] {
+        const int length = m_core.config.numberOf(&SysConfig::alarm_sound_SpinEdit);
+        return length > 0 ? length : DefaultSoundMs;
+    };
+    m_alarmSoundTimer.setInterval(soundLength());
+    connect(&m_alarmSoundTimer, &QTimer::timeout, this, &Tmainform::soundTick);
+    m_alarmBlinkTimer.setInterval(BlinkIntervalMs);
+    connect(&m_alarmBlinkTimer, &QTimer::timeout, this, &Tmainform::blinkTick);
+    m_alarmRateTimer.setInterval(AlarmRateIntervalMs);
+    connect(&m_alarmRateTimer, &QTimer::timeout, this, [this] {
+        m_status->setAlarmRate(m_alarmSignals.rateTick(m_core.alarmReception.alarmCounter()));
+    });
+    connect(m_alarmToolBar, &AlarmToolBar::soundChanged, this, [this, soundLength] {
+        m_alarmSoundTimer.setInterval(soundLength());
+        if (m_core.config.alarm_sound != SwitchOn) {
+            StopSound();
+        }
+    });
+}
+
+void Tmainform::soundTick()
+{
+    const bool plays = m_alarmSignals.soundTick(m_core.alarmReception.lastAlarmTime(), m_core.config.alarm_sound == SwitchOn);
+    StopSound();
+    if (plays) {
+        PlaySoundLoop(QDir(m_core.programDirectory).filePath(QStringLiteral("sound/warn.wav")));
+    }
+}
+
+void Tmainform::blinkTick()
+{
+    const bool blinking = m_alarmSignals.blinking(m_core.alarmReception.lastAlarmTime());
+    m_alarmIconLit = blinking && !m_alarmIconLit;
+    m_bottomTabs->setTabIcon(AlarmTab, alarmIcon(m_alarmIconLit ? QColor(0xE0, 0x20, 0x20) : QColor(Qt::lightGray)));
+}
+
+void Tmainform::followAlarmRow(int row)
+{
+    const int selected = m_alarmView->firstSelectedModelRow();
+    const int followed = selected >= 0 ? selected : row;
+    TCarInfo* car = m_core.registries.FindCarById(m_core.alarms.record(followed).vehicleId);
+    if (car == nullptr) {
+        return;
+    }
+    m_core.monitor.followFromList(*car);
+    m_core.alarms.change(followed, [followed, car](AlarmRow& shown) {
+        shown.serial = followed + 1;
+        AlarmTableModel::writeVehicleColumns(shown, *car);
+    });
+}
+
 void Tmainform::openNetworkSettings()
 {
     NetworkSettingsDialog dialog(m_core.config, m_core.configPath(), m_core.prompter, this);
@@ -269,6 +349,10 @@ void Tmainform::initialiseMap() {}
 void Tmainform::applyUserRights(bool administrator)
 {
     m_detailPanel->setUserType(m_core.dm.UserType);
+    m_core.alarmReception.userType = m_core.dm.UserType;
+    if (!administrator) {
+        m_alarmToolBar->switchOffReceiving();
+    }
     m_leftTabs->setTabVisible(1, administrator);
     m_bottomTabs->setTabVisible(1, administrator);
     m_bottomTabs->setTabVisible(2, administrator);
@@ -315,6 +399,9 @@ void Tmainform::startTimers()
 {
     m_status->setLinkStatus(QString(), QString());
     m_memoryTimer.start();
+    m_alarmSoundTimer.start();
+    m_alarmBlinkTimer.start();
+    m_alarmRateTimer.start();
     // Monitoring starts with finding a vehicle.
     m_plateBox->setFocus();
 }
@@ -341,6 +428,9 @@ void Tmainform::stopEverything()
 {
     m_logonTimer.stop();
     m_memoryTimer.stop();
+    m_alarmSoundTimer.stop();
+    m_alarmBlinkTimer.stop();
+    m_alarmRateTimer.stop();
     m_core.supervisor.stop();
     StopSound();
     m_core.positions.activecar_lastgpstime_index.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alarmsignals.h"
 #include "closesequence.h"
 #include "programversion.h"
 #include "startupsequence.h"
@@ -10,6 +11,7 @@
 
 #include <functional>
 
+class AlarmToolBar;
 class ClientCore;
 class GridCommands;
 class GridView;
@@ -60,6 +62,10 @@ private:
     void shareDocks();
     void runStartUp();
     void openNetworkSettings();
+    void setUpAlarmSignals();
+    void soundTick();
+    void blinkTick();
+    void followAlarmRow(int row);
 
     // StartUpView
     void showProgress(bool visible) override;
@@ -105,6 +111,12 @@ private:
     QAction* m_trimMemory;
     QTimer m_logonTimer;
     QTimer m_memoryTimer;
+    AlarmToolBar* m_alarmToolBar;
+    AlarmSignals m_alarmSignals;
+    QTimer m_alarmSoundTimer;
+    QTimer m_alarmBlinkTimer;
+    QTimer m_alarmRateTimer;
+    bool m_alarmIconLit = false;
     bool m_closing = false;
     bool m_docksShared = false;
 };

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -273,6 +274,45 @@ TEST(EndToEnd, ReloadKeepsTheLiveRowsWhileTheHandlersRest)
     EXPECT_EQ(forwarded.value(followed[0]), 1);
     EXPECT_EQ(forwarded.value(followed[1]), 1);
     EXPECT_EQ(std::accumulate(forwarded.cbegin(), forwarded.cend(), 0), 2);
+
+    prompter.answer(PromptAnswer::Yes);
+    window.close();
+}
+
+// Alarms of the simulated fleet reach the alarm table, the message table and the rate pane.
+TEST(EndToEnd, FleetAlarmsReachTheAlarmTable)
+{
+    ServedFleet fleet;
+    ASSERT_TRUE(fleet.serving());
+    const std::unique_ptr<ServerProcess> gpsserver =
+        fleet.gpsServer({u"--simulate"_qs, u"--interval"_qs, u"3600"_qs, u"--alarm-rate"_qs, u"5"_qs});
+    ASSERT_NE(gpsserver->port(), 0);
+
+    SystemClock clock;
+    ScriptedPrompter prompter;
+    RunLog log(clock, prompter);
+    log.makeCurrent();
+    SysConfig config;
+    config.DBServerPort = fleet.appserver.port();
+    config.GPSServerPort = gpsserver->port();
+    ClientCore core(config, fleet.directory.path(), clock, prompter);
+    ASSERT_EQ(core.dm.CheckLogin(u"admin"_qs, u"pw"_qs), 1);
+    Tmainform window(core, log);
+    window.setSignIn(u"admin"_qs, QString(), u"6-8-6"_qs);
+    window.show();
+    ASSERT_TRUE(PumpUntil([&] { return core.started && core.supervisor.loggedOn(); }, 30000));
+
+    ASSERT_TRUE(PumpUntil([&] { return core.alarms.rowCount() > 0 && core.messages.rowCount() > 0; }, 20000));
+    const AlarmRow& row = core.alarms.record(0);
+    const TCarInfo* car = core.registries.FindCarById(row.vehicleId);
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(row.plate, car->plate.trimmed().toUpper());
+    EXPECT_FALSE(row.alarmName.isEmpty());
+    EXPECT_EQ(row.handling, u"无"_qs);
+    EXPECT_GT(core.alarmReception.alarmCounter(), 0);
+    auto* rate = window.findChild<QLabel*>(u"AlarmV_Panel"_qs);
+    ASSERT_NE(rate, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return rate->text().startsWith(u"ALV:"_qs); }, 3000));
 
     prompter.answer(PromptAnswer::Yes);
     window.close();

@@ -9,8 +9,10 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class ClientCore;
+class CommandSender;
 class GridCommands;
 class GridView;
 class LiveTableView;
@@ -95,6 +97,7 @@ private:
     QPushButton* m_reloadButton;
     VehicleDetailPanel* m_detailPanel;
     GridCommands* m_gridCommands;
+    std::unique_ptr<CommandSender> m_commands;
     QTableView* m_pointView;
     QDockWidget* m_mapDock;
     QDockWidget* m_vehicleDock;

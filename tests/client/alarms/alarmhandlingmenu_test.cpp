@@ -30,6 +30,8 @@ protected:
     }
     QList<bool> enabled() const
     {
+        // The box in the menu follows its item.
+        EXPECT_EQ(menu.resultBox()->isEnabled(), menu.resultAction()->isEnabled());
         return {menu.takeAction()->isEnabled(), menu.muteAction()->isEnabled(), menu.clearAction()->isEnabled(),
                 menu.contactAction()->isEnabled(), menu.resultAction()->isEnabled()};
     }

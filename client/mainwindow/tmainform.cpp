@@ -1,8 +1,11 @@
 #include "tmainform.h"
 
 #include "aboutdialog.h"
+#include "alarmhandling.h"
+#include "alarmhandlingmenu.h"
 #include "alarmtoolbar.h"
 #include "clientcore.h"
+#include "commandsender.h"
 #include "gridcommands.h"
 #include "gridlayout.h"
 #include "livetableview.h"
@@ -11,6 +14,7 @@
 #include "networksettingsdialog.h"
 #include "passwordchangedialog.h"
 #include "platebox.h"
+#include "runlog.h"
 #include "runlogview.h"
 #include "settingstoolbar.h"
 #include "sound.h"
@@ -85,6 +89,7 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
                                                core.vehicleGrid.RefreshVehicleRow(core.registries.vehicles, number, position);
                                            }))
     , m_gridCommands(new GridCommands(core.prompter, Caption, this))
+    , m_commands(std::make_unique<CommandSender>(core.registries, core.link, core.prompter))
     , m_pointView(grid(QStringLiteral("car_ditu_posflag_gridstrTableView1")))
     , m_settings(new SettingsToolBar(core.config, QDir(core.programDirectory).filePath(QStringLiteral("skins"))))
     , m_plateBox(new PlateBox(core.monitor, core.registries))
@@ -131,6 +136,18 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
     connect(m_alarmView, &GridView::modelRowActivated, this, &Tmainform::followAlarmRow);
 
     m_vehicleListView->rowMenu().addAction(QStringLiteral("重新载入车辆信息"), m_reloadButton, &QPushButton::click);
+    auto* alarmHandling = new AlarmHandling(
+        core.alarms, core.registries, core.link, *m_commands, core.config, core.clock, core.prompter, core.eventLoop,
+        {[this](TCarInfo& car) { m_core.liveTable.AddToLiveTable(car); },
+         [this](const TCarInfo& car) { m_detailPanel->ShowVehicleDetail(car); },
+         // No SMS box yet: the text goes to the run log.
+         [this](const QString& text) {
+             m_leftTabs->setCurrentWidget(m_detailPanel);
+             WriteLog(QStringLiteral("报警联系:") + text);
+         },
+         [this](const QString& terminal, const QString& text) { m_core.business.SendOperationNote(terminal, text); }},
+        this);
+    new AlarmHandlingMenu(*m_alarmView, *alarmHandling, this);
     const QList<GridView*> grids = {m_vehicleListView, m_liveView, m_alarmView, m_messages->view()};
     for (GridView* view : grids) {
         m_gridCommands->adopt(*view);

@@ -10,9 +10,11 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class AlarmToolBar;
 class ClientCore;
+class CommandSender;
 class GridCommands;
 class GridView;
 class LiveTableView;
@@ -101,6 +103,7 @@ private:
     QPushButton* m_reloadButton;
     VehicleDetailPanel* m_detailPanel;
     GridCommands* m_gridCommands;
+    std::unique_ptr<CommandSender> m_commands;
     QTableView* m_pointView;
     QDockWidget* m_mapDock;
     QDockWidget* m_vehicleDock;

@@ -72,14 +72,9 @@ int GridView::viewRow(int modelRow) const
 
 QList<int> GridView::selectedModelRows() const
 {
-    QList<int> viewRows;
-    for (const QModelIndex& index : selectionModel()->selectedRows()) {
-        viewRows.append(index.row());
-    }
-    std::sort(viewRows.begin(), viewRows.end());
     QList<int> rows;
-    for (const int row : std::as_const(viewRows)) {
-        if (const int shown = modelRow(row); shown >= 0) {
+    for (const QModelIndex& index : selectionModel()->selectedRows()) {
+        if (const int shown = modelRow(index.row()); shown >= 0) {
             rows.append(shown);
         }
     }

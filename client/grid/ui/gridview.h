@@ -20,7 +20,7 @@ public:
     GridModel& gridModel() const { return m_model; }
     // The model row shown at a view row; -1 for a group row or no row.
     int modelRow(int viewRow) const;
-    // The model rows of the selection in the view's order, group rows left out.
+    // The model rows of the selection in the order they were selected, group rows left out.
     QList<int> selectedModelRows() const;
     int firstSelectedModelRow() const;
     // The view row showing a model row; -1 while its group is collapsed.

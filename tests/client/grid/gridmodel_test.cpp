@@ -177,9 +177,10 @@ TEST_F(GridModelTest, ViewSpeaksInModelRowsWhateverTheOrderAndGrouping)
     EXPECT_EQ(view.horizontalHeader()->visualIndex(3), 0) << "grouping keeps the user's column order";
     EXPECT_EQ(view.modelRow(0), -1);
     EXPECT_EQ(view.modelRow(1), 4);
-    view.selectRow(3);
+    view.selectRow(4);
     view.selectionModel()->select(view.model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    EXPECT_EQ(view.selectedModelRows(), (QList<int>{1})) << "the group row is left out";
+    view.selectionModel()->select(view.model()->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(view.selectedModelRows(), (QList<int>{3, 1})) << "in the order selected, the group row left out";
 
     view.collapseAllGroups();
     EXPECT_EQ(view.model()->rowCount(), 3);

@@ -12,6 +12,7 @@ ClientCore::ClientCore(SysConfig& config_, QString programDirectory_, const Cloc
     , dm(http, serverWait, config, registries, clock)
     , link(clock)
     , positions(registries, liveTable, config, flags, clock, map)
+    , alarmLog(programDirectory, clock, registries)
     , business(registries, liveTable, messages, alarms, config, flags, clock, link, prompter)
     , monitor(registries, liveTable, link, map)
     , supervisor(link, registries, liveTable, clock,
@@ -20,6 +21,7 @@ ClientCore::ClientCore(SysConfig& config_, QString programDirectory_, const Cloc
 {
     dm.ConfigPath = configPath();
     link.decoder().DebugEcho = false;
+    business.archive = &alarmLog;
     LinkEvents& events = link.events();
     events.OnRecvGps = [this](const QString& target, TGpsData& gps) { positions.OnRecvGps(target, gps); };
     events.OnRecvOperation = [this](const QString& target, int type, const QString& content, const QString& scribe) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alarmlogstore.h"
 #include "businessmessages.h"
 #include "heldinputwait.h"
 #include "httpproviderclient.h"
@@ -56,6 +57,7 @@ public:
     TtbGisIdTCPClient link;
     PositionHandler positions;
     NoMap map{positions};
+    AlarmLogStore alarmLog;
     BusinessMessages business;
     LiveMonitor monitor;
     LinkSupervisor supervisor;

@@ -16,14 +16,16 @@
 
 namespace {
 
-// The engine needs INTEGER PRIMARY KEY AUTOINCREMENT where the original definitions had
-// "autoincrement primary key", and LIMIT where they had TOP; the rest is kept as it was.
+// The engine needs INTEGER PRIMARY KEY where the original definitions had "autoincrement primary
+// key" (it numbers new rows itself; AUTOINCREMENT would cost a second table write per insert only
+// to keep the ID of a deleted last row from coming back), and LIMIT where they had TOP; the rest
+// is kept as it was.
 constexpr const char* CreateAlarmLog =
-    " CREATE TABLE  alarm_log(ID INTEGER PRIMARY KEY AUTOINCREMENT,ATarget varchar(20),Acar_number varchar(40),"
+    " CREATE TABLE  alarm_log(ID INTEGER PRIMARY KEY,ATarget varchar(20),Acar_number varchar(40),"
     "ARecvTime datetime null,AAlarmT int null,AMsgStr varchar(100),AMsgDescrible varchar(200)\n"
     " ,AAlarmID varchar(15),ASpeed float null, AHead float null,Along float null,Alat float null,Avalid int null)  ";
 constexpr const char* CreateActiveLog =
-    " CREATE TABLE  alarm_active_log(ID INTEGER PRIMARY KEY AUTOINCREMENT,Acar_id varchar(20) null,"
+    " CREATE TABLE  alarm_active_log(ID INTEGER PRIMARY KEY,Acar_id varchar(20) null,"
     "Acar_number varchar(40),ARecvTime datetime null,AMsgTypeId int null,AMsgType varchar(100),AMsg varchar(200),"
     "Atypeidtoname varchar(100)) ";
 constexpr const char* InsertAlarm =

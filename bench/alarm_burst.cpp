@@ -8,6 +8,7 @@
 #include "linkmessages.h"
 #include "linksender.h"
 #include "livetablemodel.h"
+#include "localtimezone.h"
 #include "messagetablemodel.h"
 #include "monitorflags.h"
 #include "prompter.h"
@@ -78,6 +79,7 @@ QByteArray alarmStream(const QDateTime& start)
 
 int main(int argc, char* argv[])
 {
+    PinLocalTimeZone();
     QCoreApplication app(argc, argv);
     QTemporaryDir program;
     SystemClock clock;

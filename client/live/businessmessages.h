@@ -1,5 +1,7 @@
 #pragma once
 
+#include "messagearchive.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -12,15 +14,6 @@ class Prompter;
 class Registries;
 struct MonitorFlags;
 struct SysConfig;
-
-// The local alarm log's archive of messages.
-class MessageArchive {
-public:
-    virtual ~MessageArchive() = default;
-    // False when the log could not store it.
-    virtual bool ArchiveMessage(int vehicleId, int typeCode, const QString& text, const QString& typeLabel,
-                                const QDateTime& time) = 0;
-};
 
 // The text of a command result code ("转发成功" ...); empty for codes not listed.
 QString SendResultText(int code, const QString& logStr);

@@ -12,6 +12,7 @@ ClientCore::ClientCore(SysConfig& config_, QString programDirectory_, const Cloc
     , dm(http, serverWait, config, registries, clock)
     , link(clock)
     , positions(registries, liveTable, config, flags, clock, map)
+    , alarmLog(programDirectory, clock, registries)
     , business(registries, liveTable, messages, alarms, config, flags, clock, link, prompter)
     , alarmReception(registries, alarms, config, flags, clock)
     , monitor(registries, liveTable, link, map)
@@ -21,6 +22,10 @@ ClientCore::ClientCore(SysConfig& config_, QString programDirectory_, const Cloc
 {
     dm.ConfigPath = configPath();
     link.decoder().DebugEcho = false;
+    business.archive = &alarmLog;
+    alarmReception.ArchiveAlarm = [this](const QString& plate, const QString& target, const TAlarmData& alarm) {
+        return alarmLog.ArchiveAlarm(plate, target, alarm);
+    };
     LinkEvents& events = link.events();
     events.OnRecvGps = [this](const QString& target, TGpsData& gps) { positions.OnRecvGps(target, gps); };
     events.OnRecvOperation = [this](const QString& target, int type, const QString& content, const QString& scribe) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alarmlogstore.h"
 #include "businessmessages.h"
 #include "heldinputwait.h"
 #include "httpproviderclient.h"
@@ -57,6 +58,7 @@ public:
     TtbGisIdTCPClient link;
     PositionHandler positions;
     NoMap map{positions};
+    AlarmLogStore alarmLog;
     BusinessMessages business;
     AlarmReception alarmReception;
     LiveMonitor monitor;

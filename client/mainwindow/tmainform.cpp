@@ -450,6 +450,7 @@ void Tmainform::stopEverything()
     m_alarmRateTimer.stop();
     m_core.supervisor.stop();
     StopSound();
+    m_core.alarmLog.CloseAlarmLog();
     m_core.positions.activecar_lastgpstime_index.clear();
     m_core.link.Disconnect();
 }

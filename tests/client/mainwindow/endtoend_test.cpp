@@ -195,7 +195,47 @@ TEST(EndToEnd, MenusWaitForTheStartUpLoads)
     QApplication::activePopupWidget()->close();
 }
 
-} // namespace
+// A seat signed in as admin through the main window against the fleet's servers.
+struct AdminWindow {
+    AdminWindow(const ServedFleet& fleet, quint16 appserverPort, quint16 gpsServerPort)
+        : config(configFor(appserverPort, gpsServerPort))
+        , core(config, fleet.directory.path(), clock, prompter)
+    {
+        log.makeCurrent();
+    }
+
+    static SysConfig configFor(quint16 appserverPort, quint16 gpsServerPort)
+    {
+        SysConfig servers;
+        servers.DBServerPort = appserverPort;
+        servers.GPSServerPort = gpsServerPort;
+        return servers;
+    }
+
+    // Signs in, shows the window and waits for the start-up and the link's log-on.
+    bool start()
+    {
+        if (core.dm.CheckLogin(u"admin"_qs, u"pw"_qs) != 1) {
+            return false;
+        }
+        window.setSignIn(u"admin"_qs, QString(), u"6-8-6"_qs);
+        window.show();
+        return PumpUntil([this] { return core.started && core.supervisor.loggedOn(); }, 30000);
+    }
+
+    void close()
+    {
+        prompter.answer(PromptAnswer::Yes);
+        window.close();
+    }
+
+    SystemClock clock;
+    ScriptedPrompter prompter;
+    RunLog log{clock, prompter};
+    SysConfig config;
+    ClientCore core;
+    Tmainform window{core, log};
+};
 
 // A reload while the followed vehicles report: the live handlers stand still until it ends, the
 // live rows stay and are tied to the new records, and each of their vehicles gets one "0,0".
@@ -209,19 +249,9 @@ TEST(EndToEnd, ReloadKeepsTheLiveRowsWhileTheHandlersRest)
     // Slow enough that reports arrive while the reload waits on the application server.
     SlowRelay relay(fleet.appserver.port(), 400);
 
-    SystemClock clock;
-    ScriptedPrompter prompter;
-    RunLog log(clock, prompter);
-    log.makeCurrent();
-    SysConfig config;
-    config.DBServerPort = relay.port();
-    config.GPSServerPort = gpsserver->port();
-    ClientCore core(config, fleet.directory.path(), clock, prompter);
-    ASSERT_EQ(core.dm.CheckLogin(u"admin"_qs, u"pw"_qs), 1);
-    Tmainform window(core, log);
-    window.setSignIn(u"admin"_qs, QString(), u"6-8-6"_qs);
-    window.show();
-    ASSERT_TRUE(PumpUntil([&] { return core.started && core.supervisor.loggedOn(); }, 30000)) << log.entries().join(u'\n').toStdString();
+    AdminWindow seat(fleet, relay.port(), gpsserver->port());
+    ASSERT_TRUE(seat.start()) << seat.log.entries().join(u'\n').toStdString();
+    ClientCore& core = seat.core;
     ASSERT_EQ(core.vehicleGrid.rowCount(), 6);
     for (const int id : {2, 5}) {
         core.monitor.FollowVehicle(*core.registries.FindCarById(id));
@@ -247,11 +277,11 @@ TEST(EndToEnd, ReloadKeepsTheLiveRowsWhileTheHandlersRest)
                      [&] { liveChangesWhileReloading += core.flags.ListRefreshing ? 1 : 0; });
     const TCarInfo* before = core.registries.FindCarById(2);
 
-    auto* reload = window.findChild<QPushButton*>(u"RefreshVehicleList"_qs);
+    auto* reload = seat.window.findChild<QPushButton*>(u"RefreshVehicleList"_qs);
     ASSERT_NE(reload, nullptr);
     reload->click();
 
-    const QStringList entries = log.entries();
+    const QStringList entries = seat.log.entries();
     EXPECT_EQ(entries.filter(u"刷新车辆信息进程："_qs).size(), 11) << entries.join(u'\n').toStdString();
     EXPECT_EQ(entries.filter(u"刷新车辆信息进程：刷新结束!"_qs).size(), 1);
     EXPECT_FALSE(core.flags.ListRefreshing);
@@ -275,8 +305,7 @@ TEST(EndToEnd, ReloadKeepsTheLiveRowsWhileTheHandlersRest)
     EXPECT_EQ(forwarded.value(followed[1]), 1);
     EXPECT_EQ(std::accumulate(forwarded.cbegin(), forwarded.cend(), 0), 2);
 
-    prompter.answer(PromptAnswer::Yes);
-    window.close();
+    seat.close();
 }
 
 // Alarms of the simulated fleet reach the alarm table, the message table and the rate pane.
@@ -288,19 +317,9 @@ TEST(EndToEnd, FleetAlarmsReachTheAlarmTable)
         fleet.gpsServer({u"--simulate"_qs, u"--interval"_qs, u"3600"_qs, u"--alarm-rate"_qs, u"5"_qs});
     ASSERT_NE(gpsserver->port(), 0);
 
-    SystemClock clock;
-    ScriptedPrompter prompter;
-    RunLog log(clock, prompter);
-    log.makeCurrent();
-    SysConfig config;
-    config.DBServerPort = fleet.appserver.port();
-    config.GPSServerPort = gpsserver->port();
-    ClientCore core(config, fleet.directory.path(), clock, prompter);
-    ASSERT_EQ(core.dm.CheckLogin(u"admin"_qs, u"pw"_qs), 1);
-    Tmainform window(core, log);
-    window.setSignIn(u"admin"_qs, QString(), u"6-8-6"_qs);
-    window.show();
-    ASSERT_TRUE(PumpUntil([&] { return core.started && core.supervisor.loggedOn(); }, 30000));
+    AdminWindow seat(fleet, fleet.appserver.port(), gpsserver->port());
+    ASSERT_TRUE(seat.start());
+    const ClientCore& core = seat.core;
 
     ASSERT_TRUE(PumpUntil([&] { return core.alarms.rowCount() > 0 && core.messages.rowCount() > 0; }, 20000));
     const AlarmRow& row = core.alarms.record(0);
@@ -310,10 +329,11 @@ TEST(EndToEnd, FleetAlarmsReachTheAlarmTable)
     EXPECT_FALSE(row.alarmName.isEmpty());
     EXPECT_EQ(row.handling, u"无"_qs);
     EXPECT_GT(core.alarmReception.alarmCounter(), 0);
-    auto* rate = window.findChild<QLabel*>(u"AlarmV_Panel"_qs);
+    auto* rate = seat.window.findChild<QLabel*>(u"AlarmV_Panel"_qs);
     ASSERT_NE(rate, nullptr);
     EXPECT_TRUE(PumpUntil([&] { return rate->text().startsWith(u"ALV:"_qs); }, 3000));
 
-    prompter.answer(PromptAnswer::Yes);
-    window.close();
+    seat.close();
 }
+
+} // namespace

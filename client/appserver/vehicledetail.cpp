@@ -13,63 +13,63 @@ struct Overloaded : Visitors... {
     using Visitors::operator()...;
 };
 
-DetailRowSpec row(const char16_t* caption, DetailField field, DetailEditor editor, bool readOnly, QStringList choices = {})
+DetailLine row(const char16_t* caption, DetailField field, DetailEditor editor, bool readOnly, QStringList choices = {})
 {
     return {QString(), QString::fromUtf16(caption), field, editor, readOnly, std::move(choices)};
 }
 
-DetailRowSpec text(const char16_t* caption, QString TCarInfo::*field)
+DetailLine text(const char16_t* caption, QString TCarInfo::*field)
 {
     return row(caption, CarText{field}, DetailEditor::Line, false);
 }
 
-DetailRowSpec fixed(const char16_t* caption, QString TCarInfo::*field)
+DetailLine fixed(const char16_t* caption, QString TCarInfo::*field)
 {
     return row(caption, CarText{field}, DetailEditor::Line, true);
 }
 
-DetailRowSpec memo(const char16_t* caption, QString TCarInfo::*field)
+DetailLine memo(const char16_t* caption, QString TCarInfo::*field)
 {
     return row(caption, CarText{field}, DetailEditor::MultiLine, false);
 }
 
-DetailRowSpec date(const char16_t* caption, QDateTime TCarInfo::*field)
+DetailLine date(const char16_t* caption, QDateTime TCarInfo::*field)
 {
     return row(caption, CarDate{field}, DetailEditor::Line, true);
 }
 
-DetailRowSpec interval(const char16_t* caption, int TCarInfo::*field)
+DetailLine interval(const char16_t* caption, int TCarInfo::*field)
 {
     return row(caption, CarInteger{field}, DetailEditor::Line, true);
 }
 
-DetailRowSpec flag(const char16_t* caption, int TCarInfo::*field)
+DetailLine flag(const char16_t* caption, int TCarInfo::*field)
 {
     return row(caption, CarFlag{field}, DetailEditor::Check, true);
 }
 
-DetailRowSpec textList(const char16_t* caption, QString TCarInfo::*field, const QStringList& choices)
+DetailLine textList(const char16_t* caption, QString TCarInfo::*field, const QStringList& choices)
 {
     return row(caption, CarText{field}, DetailEditor::List, false, choices);
 }
 
-DetailRowSpec indexList(const char16_t* caption, QString TCarInfo::*field, const QStringList& choices)
+DetailLine indexList(const char16_t* caption, QString TCarInfo::*field, const QStringList& choices)
 {
     return row(caption, CarListIndex{field}, DetailEditor::List, false, choices);
 }
 
-DetailRowSpec customer(const char16_t* caption, DetailField field)
+DetailLine customer(const char16_t* caption, DetailField field)
 {
     return row(caption, field, DetailEditor::Line, true);
 }
 
-std::vector<DetailRowSpec> buildRows()
+std::vector<DetailLine> buildRows()
 {
-    std::vector<DetailRowSpec> rows;
-    const auto in = [&rows](const char16_t* category, std::initializer_list<DetailRowSpec> list) {
-        for (DetailRowSpec spec : list) {
-            spec.category = QString::fromUtf16(category);
-            rows.push_back(std::move(spec));
+    std::vector<DetailLine> rows;
+    const auto in = [&rows](const char16_t* category, std::initializer_list<DetailLine> list) {
+        for (DetailLine line : list) {
+            line.category = QString::fromUtf16(category);
+            rows.push_back(std::move(line));
         }
     };
     in(u"车辆信息",
@@ -191,7 +191,7 @@ std::vector<DetailRowSpec> buildRows()
 
 const QStringList UserTypeNames = {u"代理商用户"_qs, u"单位用户"_qs, u"私家车用户"_qs};
 
-QString shownText(const DetailRowSpec& row, const TCarInfo& car, const TConsumerInfo& customer)
+QString shownText(const DetailLine& row, const TCarInfo& car, const TConsumerInfo& customer)
 {
     return std::visit(
         Overloaded{
@@ -215,7 +215,7 @@ QString shownText(const DetailRowSpec& row, const TCarInfo& car, const TConsumer
 }
 
 // The row's text into its field; false when it does not convert.
-bool collected(const DetailRowSpec& row, const QString& text, TCarInfo& car, TConsumerInfo& customer)
+bool collected(const DetailLine& row, const QString& text, TCarInfo& car, TConsumerInfo& customer)
 {
     return std::visit(
         Overloaded{
@@ -266,7 +266,7 @@ bool collected(const DetailRowSpec& row, const QString& text, TCarInfo& car, TCo
 
 } // namespace
 
-bool DetailRowSpec::isCustomerRow() const
+bool DetailLine::isCustomerRow() const
 {
     return std::holds_alternative<CustomerText>(field) || std::holds_alternative<CustomerGroupNumber>(field)
         || std::holds_alternative<CustomerUserType>(field);
@@ -279,15 +279,15 @@ VehicleDetail::VehicleDetail(CustomerRegistry& customers, QObject* parent)
 {
 }
 
-const std::vector<DetailRowSpec>& VehicleDetail::Rows()
+const std::vector<DetailLine>& VehicleDetail::Rows()
 {
-    static const std::vector<DetailRowSpec> rows = buildRows();
+    static const std::vector<DetailLine> rows = buildRows();
     return rows;
 }
 
 qsizetype VehicleDetail::RowOf(QStringView category, QStringView caption)
 {
-    const std::vector<DetailRowSpec>& rows = Rows();
+    const std::vector<DetailLine>& rows = Rows();
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].category == category && rows[i].caption == caption) {
             return qsizetype(i);
@@ -326,7 +326,7 @@ void VehicleDetail::clearVehicleNumber()
 void VehicleDetail::ShowVehicleDetail(const TCarInfo& vehicle)
 {
     const TConsumerInfo* customer = m_customers.Find(vehicle.customerId);
-    const std::vector<DetailRowSpec>& rows = Rows();
+    const std::vector<DetailLine>& rows = Rows();
     for (size_t i = 0; i < rows.size(); ++i) {
         if (!rows[i].isCustomerRow()) {
             m_texts[i] = shownText(rows[i], vehicle, TConsumerInfo());
@@ -339,7 +339,7 @@ void VehicleDetail::ShowVehicleDetail(const TCarInfo& vehicle)
 
 bool VehicleDetail::collectInto(TCarInfo& car, TConsumerInfo& customer) const
 {
-    const std::vector<DetailRowSpec>& rows = Rows();
+    const std::vector<DetailLine>& rows = Rows();
     for (size_t i = 0; i < rows.size(); ++i) {
         if (!collected(rows[i], TrimText(m_texts[i]), car, customer)) {
             return false;

@@ -40,7 +40,7 @@ using DetailField = std::variant<DetailBinding::CarText, DetailBinding::CarNumbe
                                  DetailBinding::CustomerUserType>;
 
 // One editor row of the detail panel.
-struct DetailRowSpec {
+struct DetailLine {
     QString category;
     QString caption;
     DetailField field;
@@ -66,7 +66,7 @@ public:
     explicit VehicleDetail(CustomerRegistry& customers, QObject* parent = nullptr);
 
     // The rows in panel order; rows of one category follow each other.
-    static const std::vector<DetailRowSpec>& Rows();
+    static const std::vector<DetailLine>& Rows();
     // The row of a caption in a category (captions repeat across categories), -1 when none.
     static qsizetype RowOf(QStringView category, QStringView caption);
     static const QStringList& CommunicationLinks();

@@ -11,8 +11,8 @@ namespace {
 DetailEditor editorOf(const QModelIndex& index)
 {
     const auto* model = qobject_cast<const VehicleDetailModel*>(index.model());
-    const DetailRowSpec* spec = model == nullptr ? nullptr : model->rowSpec(index);
-    return spec == nullptr ? DetailEditor::Line : spec->editor;
+    const DetailLine* line = model == nullptr ? nullptr : model->lineOf(index);
+    return line == nullptr ? DetailEditor::Line : line->editor;
 }
 
 // The longest choice would make the box as wide as the panel; it is shown in the list instead.
@@ -23,22 +23,22 @@ constexpr int ComboCharacters = 12;
 QWidget* VehicleDetailDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const auto* model = qobject_cast<const VehicleDetailModel*>(index.model());
-    const DetailRowSpec* spec = model == nullptr ? nullptr : model->rowSpec(index);
-    if (spec == nullptr || spec->editor == DetailEditor::Line) {
+    const DetailLine* line = model == nullptr ? nullptr : model->lineOf(index);
+    if (line == nullptr || line->editor == DetailEditor::Line) {
         return QStyledItemDelegate::createEditor(parent, option, index);
     }
-    if (spec->editor == DetailEditor::MultiLine) {
+    if (line->editor == DetailEditor::MultiLine) {
         auto* editor = new QPlainTextEdit(parent);
         editor->setTabChangesFocus(true);
         return editor;
     }
-    if (spec->editor == DetailEditor::List) {
+    if (line->editor == DetailEditor::List) {
         auto* editor = new QComboBox(parent);
         editor->setEditable(true);
         editor->setInsertPolicy(QComboBox::NoInsert);
         editor->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         editor->setMinimumContentsLength(ComboCharacters);
-        editor->addItems(spec->choices);
+        editor->addItems(line->choices);
         editor->setMaxVisibleItems(20);
         return editor;
     }

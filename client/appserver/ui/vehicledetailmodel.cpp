@@ -17,7 +17,7 @@ VehicleDetailModel::VehicleDetailModel(VehicleDetail& detail, QObject* parent)
     : QAbstractItemModel(parent)
     , m_detail(detail)
 {
-    const std::vector<DetailRowSpec>& rows = VehicleDetail::Rows();
+    const std::vector<DetailLine>& rows = VehicleDetail::Rows();
     for (size_t i = 0; i < rows.size(); ++i) {
         if (m_categories.empty() || m_categories.back().name != rows[i].category) {
             m_categories.push_back({rows[i].category, qsizetype(i), 0});
@@ -37,7 +37,7 @@ qsizetype VehicleDetailModel::detailRow(const QModelIndex& index) const
     return m_categories[index.internalId() - 1].firstRow + index.row();
 }
 
-const DetailRowSpec* VehicleDetailModel::rowSpec(const QModelIndex& index) const
+const DetailLine* VehicleDetailModel::lineOf(const QModelIndex& index) const
 {
     const qsizetype row = detailRow(index);
     return row < 0 ? nullptr : &VehicleDetail::Rows()[size_t(row)];
@@ -86,8 +86,8 @@ QVariant VehicleDetailModel::data(const QModelIndex& index, int role) const
     if (!index.isValid()) {
         return {};
     }
-    const DetailRowSpec* spec = rowSpec(index);
-    if (spec == nullptr) {
+    const DetailLine* line = lineOf(index);
+    if (line == nullptr) {
         if (role == Qt::DisplayRole && index.column() == CaptionColumn) {
             return m_categories[size_t(index.row())].name;
         }
@@ -102,10 +102,10 @@ QVariant VehicleDetailModel::data(const QModelIndex& index, int role) const
         return {};
     }
     if (index.column() == CaptionColumn) {
-        return role == Qt::DisplayRole ? QVariant(spec->caption) : QVariant();
+        return role == Qt::DisplayRole ? QVariant(line->caption) : QVariant();
     }
     const QString& text = m_detail.text(detailRow(index));
-    if (spec->editor == DetailEditor::Check) {
+    if (line->editor == DetailEditor::Check) {
         return role == Qt::CheckStateRole ? QVariant(text == FlagChecked ? Qt::Checked : Qt::Unchecked) : QVariant();
     }
     switch (role) {
@@ -121,11 +121,11 @@ QVariant VehicleDetailModel::data(const QModelIndex& index, int role) const
 
 bool VehicleDetailModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    const DetailRowSpec* spec = rowSpec(index);
-    if (spec == nullptr || index.column() != ValueColumn || spec->readOnly) {
+    const DetailLine* line = lineOf(index);
+    if (line == nullptr || index.column() != ValueColumn || line->readOnly) {
         return false;
     }
-    if (spec->editor == DetailEditor::Check) {
+    if (line->editor == DetailEditor::Check) {
         if (role != Qt::CheckStateRole) {
             return false;
         }
@@ -142,13 +142,13 @@ bool VehicleDetailModel::setData(const QModelIndex& index, const QVariant& value
 
 Qt::ItemFlags VehicleDetailModel::flags(const QModelIndex& index) const
 {
-    const DetailRowSpec* spec = rowSpec(index);
-    if (spec == nullptr) {
+    const DetailLine* line = lineOf(index);
+    if (line == nullptr) {
         return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
     }
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (index.column() == ValueColumn && !spec->readOnly) {
-        flags |= spec->editor == DetailEditor::Check ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+    if (index.column() == ValueColumn && !line->readOnly) {
+        flags |= line->editor == DetailEditor::Check ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     }
     return flags;
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 class VehicleDetail;
-struct DetailRowSpec;
+struct DetailLine;
 
 // The detail panel's rows as a tree: a category per top-level item, its rows below it, with the
 // caption in column 0 and the row's text in column 1.
@@ -20,7 +20,7 @@ public:
     // The panel row of an item, -1 for a category.
     qsizetype detailRow(const QModelIndex& index) const;
     // The row's description, none for a category.
-    const DetailRowSpec* rowSpec(const QModelIndex& index) const;
+    const DetailLine* lineOf(const QModelIndex& index) const;
     QModelIndex indexOfRow(qsizetype detailRow, int column = ValueColumn) const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;

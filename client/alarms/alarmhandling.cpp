@@ -65,79 +65,75 @@ AlarmHandling::AlarmHandling(AlarmTableModel& alarms, Registries& registries, Li
 
 void AlarmHandling::AlarmBSPanel_ActionClick(const QList<int>& rows)
 {
-    const QList<int> vehicleIds = vehicleIdsOf(rows);
-    if (m_running || vehicleIds.isEmpty()) {
-        return;
+    const bool ran = listAction(rows, QStringLiteral("车辆 进行处理报警操作？"), QStringLiteral("处理报警提示"),
+                                QStringLiteral("AlarmBSPanel_ActionClick"), [&](const QList<int>& vehicleIds) {
+                                    forEachRow(vehicleIds, TakeCaption, [&](TCarInfo& car, const AlarmRow& alarm) {
+                                        if (vehicleIds.size() == 1 && m_hooks.AddToLiveTable) {
+                                            m_hooks.AddToLiveTable(car);
+                                        }
+                                        m_link.SendData(LinkKinds::AlarmHandling, car.terminalNumber, QStringLiteral("1,0"));
+                                        writeHandling(alarm.vehicleId, QStringLiteral("进入报警处理"), QString());
+                                        // A roll call, so that the terminal reports where it is now.
+                                        m_link.SendData(LinkKinds::TerminalCommand, car.terminalNumber, QStringLiteral("0,0"));
+                                        note(car, QStringLiteral("用户向服务器提交处理终端报警:(") + alarm.alarmName + u')');
+                                    });
+                                });
+    if (ran) {
+        setState(MenuState::Handling);
     }
-    const RunningFlag running(m_running);
-    if (!confirm(vehicleIds.size(), QStringLiteral("车辆 进行处理报警操作？"), QStringLiteral("处理报警提示"))) {
-        return;
-    }
-    try {
-        forEachRow(vehicleIds, TakeCaption, [&](TCarInfo& car, const AlarmRow& alarm) {
-            if (vehicleIds.size() == 1 && m_hooks.AddToLiveTable) {
-                m_hooks.AddToLiveTable(car);
-            }
-            m_link.SendData(LinkKinds::AlarmHandling, car.terminalNumber, QStringLiteral("1,0"));
-            writeHandling(alarm.vehicleId, QStringLiteral("进入报警处理"), QString());
-            // A roll call, so that the terminal reports where it is now.
-            m_link.SendData(LinkKinds::TerminalCommand, car.terminalNumber, QStringLiteral("0,0"));
-            note(car, QStringLiteral("用户向服务器提交处理终端报警:(") + alarm.alarmName + u')');
-        });
-    } catch (const std::exception& error) {
-        logFailure(QStringLiteral("AlarmBSPanel_ActionClick"), error);
-    }
-    setState(MenuState::Handling);
 }
 
 void AlarmHandling::AlarmBSPanel_StopClick(const QList<int>& rows)
 {
-    const QList<int> vehicleIds = vehicleIdsOf(rows);
-    if (m_running || vehicleIds.isEmpty()) {
-        return;
-    }
-    const RunningFlag running(m_running);
-    if (!confirm(vehicleIds.size(), QStringLiteral("车辆 进行报警屏蔽操作？"), QStringLiteral("报警屏蔽提示"))) {
-        return;
-    }
-    try {
-        // Used as typed; a cancelled box mutes for the default.
-        const QString hours = m_prompter
-                                  .inputBox(QStringLiteral("报警屏蔽参数"), QStringLiteral("输入此类报警要屏蔽的最长时间(单位：小时)"),
-                                            DefaultMuteHours)
-                                  .value_or(DefaultMuteHours);
-        forEachRow(vehicleIds, MuteCaption, [&](TCarInfo& car, const AlarmRow& alarm) {
-            m_link.SendData(LinkKinds::AlarmHandling, car.terminalNumber, QStringLiteral("2,") + hours + u',' + alarm.alarmName);
-            const QString now = nowText();
-            writeHandling(alarm.vehicleId, QStringLiteral("报警已被屏蔽"),
-                          QStringLiteral("此类报警从（") + now + QStringLiteral("）开始在未来") + hours + QStringLiteral("小时内暂不被处理"));
-            note(car, QStringLiteral("此类报警已被屏蔽:(") + alarm.alarmName + QStringLiteral(")从:") + now + QStringLiteral("开始在未来:")
-                          + hours + QStringLiteral("小时内暂不被处理"));
-        });
-    } catch (const std::exception& error) {
-        logFailure(QStringLiteral("AlarmBSPanel_StopClick"), error);
-    }
+    listAction(rows, QStringLiteral("车辆 进行报警屏蔽操作？"), QStringLiteral("报警屏蔽提示"), QStringLiteral("AlarmBSPanel_StopClick"),
+               [&](const QList<int>& vehicleIds) {
+                   // Used as typed; a cancelled box mutes for the default.
+                   const QString hours =
+                       m_prompter
+                           .inputBox(QStringLiteral("报警屏蔽参数"), QStringLiteral("输入此类报警要屏蔽的最长时间(单位：小时)"), DefaultMuteHours)
+                           .value_or(DefaultMuteHours);
+                   forEachRow(vehicleIds, MuteCaption, [&](TCarInfo& car, const AlarmRow& alarm) {
+                       m_link.SendData(LinkKinds::AlarmHandling, car.terminalNumber,
+                                       QStringLiteral("2,") + hours + u',' + alarm.alarmName);
+                       const QString now = nowText();
+                       writeHandling(alarm.vehicleId, QStringLiteral("报警已被屏蔽"),
+                                     QStringLiteral("此类报警从（") + now + QStringLiteral("）开始在未来") + hours
+                                         + QStringLiteral("小时内暂不被处理"));
+                       note(car, QStringLiteral("此类报警已被屏蔽:(") + alarm.alarmName + QStringLiteral(")从:") + now
+                                     + QStringLiteral("开始在未来:") + hours + QStringLiteral("小时内暂不被处理"));
+                   });
+               });
 }
 
 void AlarmHandling::AlarmBSPanel_ClearClick(const QList<int>& rows)
 {
+    listAction(rows, QStringLiteral("车辆 进行清除报警操作？"), QStringLiteral("清除报警提示"), QStringLiteral("AlarmBSPanel_ClearClick"),
+               [&](const QList<int>& vehicleIds) {
+                   forEachRow(vehicleIds, ClearCaption, [&](TCarInfo& car, const AlarmRow& alarm) {
+                       writeHandling(alarm.vehicleId, QStringLiteral("向终端发送清除报警指令"), QString());
+                       m_commands.SendCMD(car.vehicleId, QStringLiteral("6,0"));
+                       note(car, QStringLiteral("用户端发送清除终端报警指令"));
+                   });
+               });
+}
+
+bool AlarmHandling::listAction(const QList<int>& rows, const QString& tail, const QString& title, const QString& handler,
+                               const std::function<void(const QList<int>& vehicleIds)>& work)
+{
     const QList<int> vehicleIds = vehicleIdsOf(rows);
     if (m_running || vehicleIds.isEmpty()) {
-        return;
+        return false;
     }
     const RunningFlag running(m_running);
-    if (!confirm(vehicleIds.size(), QStringLiteral("车辆 进行清除报警操作？"), QStringLiteral("清除报警提示"))) {
-        return;
+    if (!confirm(vehicleIds.size(), tail, title)) {
+        return false;
     }
     try {
-        forEachRow(vehicleIds, ClearCaption, [&](TCarInfo& car, const AlarmRow& alarm) {
-            writeHandling(alarm.vehicleId, QStringLiteral("向终端发送清除报警指令"), QString());
-            m_commands.SendCMD(car.vehicleId, QStringLiteral("6,0"));
-            note(car, QStringLiteral("用户端发送清除终端报警指令"));
-        });
+        work(vehicleIds);
     } catch (const std::exception& error) {
-        logFailure(QStringLiteral("AlarmBSPanel_ClearClick"), error);
+        logFailure(handler, error);
     }
+    return true;
 }
 
 void AlarmHandling::AlarmBSPanel_LinkClick(const QList<int>& rows)

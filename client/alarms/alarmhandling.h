@@ -79,6 +79,11 @@ private:
 
     bool promptsOn() const;
     bool confirm(qsizetype count, const QString& tail, const QString& title);
+    // What take, mute and clear share: nothing without rows or while another action runs, the
+    // confirmation, then the work with a failure logged under the handler's name. False when
+    // the work did not run.
+    bool listAction(const QList<int>& rows, const QString& tail, const QString& title, const QString& handler,
+                    const std::function<void(const QList<int>& vehicleIds)>& work);
     // The rows' vehicle ids, before any event may move the rows.
     QList<int> vehicleIdsOf(const QList<int>& rows) const;
     // Runs the step for each vehicle in order, events let through before each; returns the

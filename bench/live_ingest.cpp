@@ -6,6 +6,7 @@
 #include "livetablemodel.h"
 #include "localtimezone.h"
 #include "maphandoff.h"
+#include "mapstate.h"
 #include "monitorflags.h"
 #include "passwords.h"
 #include "positionhandler.h"
@@ -148,7 +149,8 @@ int main(int argc, char* argv[])
     }
     const qint64 withRows = residentBytes();
 
-    PositionHandler positions(registries, liveTable, config, flags, clock, map);
+    MapState mapState;
+    PositionHandler positions(registries, liveTable, config, flags, clock, map, mapState);
     LinkDecoder decoder;
     long reports = 0;
     decoder.events.OnRecvGps = [&](const QString& target, TGpsData& gps) {

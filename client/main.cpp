@@ -9,6 +9,8 @@
 int main(int argc, char* argv[])
 {
     PinLocalTimeZone();
+    // The embedded map browser shares the window's graphics context.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     SystemClock clock;
     QtPrompter prompter;

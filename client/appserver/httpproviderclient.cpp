@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkProxy>
 #include <QTcpSocket>
 
 namespace {
@@ -104,6 +105,8 @@ void HttpProviderClient::ConnectServer(const QString& host, quint16 port)
         return;
     }
     m_socket = std::make_unique<QTcpSocket>();
+    // The program-wide proxy is the map browser's.
+    m_socket->setProxy(QNetworkProxy::NoProxy);
     m_received.clear();
     // A dotted address is used as it is, anything else resolved as a host name.
     if (IsValidIp(host)) {

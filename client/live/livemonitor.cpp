@@ -3,7 +3,7 @@
 #include "carinfo.h"
 #include "linksender.h"
 #include "livetablemodel.h"
-#include "maphandoff.h"
+#include "mapbridge.h"
 #include "registries.h"
 #include "textutil.h"
 

@@ -6,6 +6,7 @@
 #include "linkrecords.h"
 #include "livetablemodel.h"
 #include "maphandoff.h"
+#include "mapstate.h"
 #include "monitorflags.h"
 #include "registries.h"
 #include "runlog.h"
@@ -35,19 +36,21 @@ bool on(const QString& value)
 } // namespace
 
 PositionHandler::PositionHandler(Registries& registries, LiveTableModel& liveTable, const SysConfig& config,
-                                 const MonitorFlags& flags, const Clock& clock, MapHandOff& map)
+                                 const MonitorFlags& flags, const Clock& clock, MapHandOff& map,
+                                 const MapState& mapState)
     : m_registries(registries)
     , m_liveTable(liveTable)
     , m_config(config)
     , m_flags(flags)
     , m_clock(clock)
     , m_map(map)
+    , m_mapState(mapState)
 {
 }
 
 bool PositionHandler::IsActiveTarget(const TCarInfo& car) const
 {
-    return on(m_config.ditu_on_off) && TrimText(car.plate).toUpper() == TrimText(active_cart).toUpper();
+    return on(m_config.ditu_on_off) && TrimText(car.plate).toUpper() == TrimText(m_mapState.active_cart).toUpper();
 }
 
 void PositionHandler::OnRecvGps(const QString& target, const TGpsData& gpsData)

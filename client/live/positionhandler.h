@@ -8,6 +8,7 @@
 class Clock;
 class LiveTableModel;
 class MapHandOff;
+struct MapState;
 class Registries;
 struct MonitorFlags;
 struct SysConfig;
@@ -20,10 +21,8 @@ struct TGpsData;
 class PositionHandler {
 public:
     PositionHandler(Registries& registries, LiveTableModel& liveTable, const SysConfig& config, const MonitorFlags& flags,
-                    const Clock& clock, MapHandOff& map);
+                    const Clock& clock, MapHandOff& map, const MapState& mapState);
 
-    // The plate the map follows (the hidden field active_cart).
-    QString active_cart;
     // Refresh times per vehicle id.
     QHash<int, TAC_LT_index> activecar_lastgpstime_index;
 
@@ -41,4 +40,5 @@ private:
     const MonitorFlags& m_flags;
     const Clock& m_clock;
     MapHandOff& m_map;
+    const MapState& m_mapState;
 };

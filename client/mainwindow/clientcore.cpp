@@ -4,18 +4,20 @@
 
 #include <QDir>
 
-ClientCore::ClientCore(SysConfig& config_, QString programDirectory_, const Clock& clock_, Prompter& prompter_)
+ClientCore::ClientCore(SysConfig& config_, QString programDirectory_, const Clock& clock_, Prompter& prompter_,
+                       MapPage& mapPage)
     : config(config_)
     , programDirectory(std::move(programDirectory_))
     , clock(clock_)
     , prompter(prompter_)
     , dm(http, serverWait, config, registries, clock)
     , link(clock)
-    , positions(registries, liveTable, config, flags, clock, map)
+    , mapBridge(config, mapState, mapPage, eventLoop, geo, prompter, programDirectory)
+    , positions(registries, liveTable, config, flags, clock, mapDisplay, mapState)
     , alarmLog(programDirectory, clock, registries)
     , business(registries, liveTable, messages, alarms, config, flags, clock, link, prompter)
     , alarmReception(registries, alarms, config, flags, clock)
-    , monitor(registries, liveTable, link, map)
+    , monitor(registries, liveTable, link, mapBridge)
     , supervisor(link, registries, liveTable, clock,
                  [this] { return LinkIdentity{dm.LoginUser, dm.LoginPassword, dm.UserType, m_versionText}; })
     , trimmer(config, clock, prompter)
@@ -23,6 +25,7 @@ ClientCore::ClientCore(SysConfig& config_, QString programDirectory_, const Cloc
     dm.ConfigPath = configPath();
     link.decoder().DebugEcho = false;
     business.archive = &alarmLog;
+    mapBridge.hooks.fetchProxyParams = [this] { return dm.GetProxyParam(QStringLiteral("ditu")); };
     alarmReception.ArchiveAlarm = [this](const QString& plate, const QString& target, const TAlarmData& alarm) {
         return alarmLog.ArchiveAlarm(plate, target, alarm);
     };

@@ -2,17 +2,23 @@
 
 #include "alarmlogstore.h"
 #include "businessmessages.h"
+#include "custompointmodel.h"
+#include "custompoints.h"
+#include "custompointstore.h"
+#include "geoservices.h"
 #include "heldinputwait.h"
 #include "httpproviderclient.h"
 #include "linksupervisor.h"
 #include "livemonitor.h"
 #include "livetablemodel.h"
+#include "immediatemapdisplay.h"
+#include "mappagebridge.h"
+#include "mapstate.h"
 #include "memorytrimmer.h"
 #include "alarmreception.h"
 #include "alarmtablemodel.h"
 #include "messagetablemodel.h"
 #include "monitorflags.h"
-#include "nomap.h"
 #include "positionhandler.h"
 #include "registries.h"
 #include "tbgisidtcpclient.h"
@@ -20,14 +26,16 @@
 #include "vehiclegrid.h"
 
 class Clock;
+class MapPage;
 class Prompter;
 struct SysConfig;
 
 // Everything of the monitoring client that is not a widget, wired together once: the data
-// module, the registries, the live tables and their handlers, the link and its supervision.
+// module, the registries, the live tables and their handlers, the link and its supervision, the
+// map bridge over the given page and the custom points.
 class ClientCore {
 public:
-    ClientCore(SysConfig& config, QString programDirectory, const Clock& clock, Prompter& prompter);
+    ClientCore(SysConfig& config, QString programDirectory, const Clock& clock, Prompter& prompter, MapPage& mapPage);
     ClientCore(const ClientCore&) = delete;
     ClientCore& operator=(const ClientCore&) = delete;
 
@@ -56,8 +64,14 @@ public:
     MessageTableModel messages;
     AlarmTableModel alarms;
     TtbGisIdTCPClient link;
+    MapState mapState;
+    LocalGeoServices geo;
+    MapPageBridge mapBridge;
+    ImmediateMapDisplay mapDisplay{mapBridge, mapState, config};
+    CustomPointStore pointStore{programDirectory};
+    CustomPointTableModel pointGrid;
+    CustomPoints points{pointStore, pointGrid, mapBridge, geo, prompter, eventLoop};
     PositionHandler positions;
-    NoMap map{positions};
     AlarmLogStore alarmLog;
     BusinessMessages business;
     AlarmReception alarmReception;

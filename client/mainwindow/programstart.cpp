@@ -1,8 +1,8 @@
 #include "programstart.h"
 
 #include "clientcore.h"
-#include "localpointdatabase.h"
 #include "logindialog.h"
+#include "mapproxy.h"
 #include "networksettingsdialog.h"
 #include "prompter.h"
 #include "qttranslation.h"
@@ -10,10 +10,13 @@
 #include "splashwindow.h"
 #include "tmainform.h"
 #include "updaterhandover.h"
+#include "webenginemappage.h"
 
 #include <QApplication>
+#include <QAuthenticator>
 #include <QDir>
 #include <QProcess>
+#include <QWebEnginePage>
 
 #include <exception>
 
@@ -41,8 +44,7 @@ bool ProgramStart::Prepare()
     if (!createWindows()) {
         return false;
     }
-    m_points = std::make_unique<LocalPointDatabase>(m_programDirectory);
-    if (!m_points->Open()) {
+    if (!m_core->pointStore.Open()) {
         m_prompter.messageBox(QStringLiteral("连接用户自定义数据库超时,系统启动失败！"), QStringLiteral("提示"), PromptIcon::Information,
                               PromptButtons::Ok);
         return false;
@@ -59,8 +61,18 @@ bool ProgramStart::Prepare()
 bool ProgramStart::createWindows()
 {
     try {
-        m_core = std::make_unique<ClientCore>(m_config, m_programDirectory, m_clock, m_prompter);
+        m_mapWebPage = std::make_unique<QWebEnginePage>();
+        m_mapPage = std::make_unique<WebEngineMapPage>(*m_mapWebPage, m_mapWait, [this](QAuthenticator& login) {
+            const std::optional<ProxyCredentials> credentials = MapProxyCredentials(m_config);
+            if (credentials) {
+                login.setUser(credentials->user);
+                login.setPassword(credentials->password);
+            }
+            return credentials.has_value();
+        });
+        m_core = std::make_unique<ClientCore>(m_config, m_programDirectory, m_clock, m_prompter, *m_mapPage);
         m_window = std::make_unique<Tmainform>(*m_core, m_log);
+        m_window->showMapPage(m_mapWebPage.get());
         m_splash->repaint();
         m_splash->hide();
         return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pumpwait.h"
 #include "sysconfig.h"
 
 #include <QString>
@@ -8,18 +9,19 @@
 
 class Clock;
 class ClientCore;
-class LocalPointDatabase;
 class LoginDialog;
 class Prompter;
+class QWebEnginePage;
 class QtTranslation;
 class RunLog;
 class SignInFlow;
 class SplashWindow;
 class Tmainform;
 class UpdaterHandOver;
+class WebEngineMapPage;
 
 // The program from its start to the main window: splash, settings, the main window and data
-// module, the local point database, then the sign-in dialog.
+// module with the map page, the local point database, then the sign-in dialog.
 class ProgramStart {
 public:
     ProgramStart(QString programDirectory, const Clock& clock, Prompter& prompter, RunLog& log);
@@ -47,9 +49,12 @@ private:
     SysConfig m_config;
     std::unique_ptr<QtTranslation> m_translation;
     std::unique_ptr<SplashWindow> m_splash;
+    EventLoopWait m_mapWait;
+    // The map page outlives the window that shows it and the core that drives it.
+    std::unique_ptr<QWebEnginePage> m_mapWebPage;
+    std::unique_ptr<WebEngineMapPage> m_mapPage;
     std::unique_ptr<ClientCore> m_core;
     std::unique_ptr<Tmainform> m_window;
-    std::unique_ptr<LocalPointDatabase> m_points;
     std::unique_ptr<UpdaterHandOver> m_handOver;
     std::unique_ptr<SignInFlow> m_flow;
     std::unique_ptr<LoginDialog> m_login;

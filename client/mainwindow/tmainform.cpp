@@ -10,6 +10,7 @@
 #include "gridlayout.h"
 #include "livetableview.h"
 #include "mainstatusbar.h"
+#include "mappanel.h"
 #include "messagearea.h"
 #include "networksettingsdialog.h"
 #include "passwordchangedialog.h"
@@ -90,7 +91,9 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
                                            }))
     , m_gridCommands(new GridCommands(core.prompter, Caption, this))
     , m_commands(std::make_unique<CommandSender>(core.registries, core.link, core.prompter))
-    , m_pointView(grid(QStringLiteral("car_ditu_posflag_gridstrTableView1")))
+    , m_mapPanel(new MapPanel(core.config, core.mapBridge, core.points, core.pointGrid,
+                              QDir(core.programDirectory).filePath(QStringLiteral("NEW_MAP/MapPages"))))
+    , m_pointView(&m_mapPanel->pointView())
     , m_settings(new SettingsToolBar(core.config, QDir(core.programDirectory).filePath(QStringLiteral("skins"))))
     , m_plateBox(new PlateBox(core.monitor, core.registries))
 {
@@ -109,16 +112,10 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
     m_leftTabs->addTab(vehicleListPage(), QStringLiteral("车辆列表"));
     m_leftTabs->addTab(m_detailPanel, QStringLiteral("车辆信息"));
 
-    auto* map = new QSplitter(Qt::Vertical);
-    auto* mapPage = new QLabel(QStringLiteral("电子地图"));
-    mapPage->setAlignment(Qt::AlignCenter);
-    mapPage->setMinimumSize(320, 200);
-    map->addWidget(mapPage);
-    map->addWidget(m_pointView);
     setCentralWidget(new QWidget);
     centralWidget()->hide();
     m_vehicleDock = dock(QStringLiteral("车辆列表"), QStringLiteral("VehicleListDock"), m_leftTabs, Qt::LeftDockWidgetArea);
-    m_mapDock = dock(QStringLiteral("电子地图"), QStringLiteral("MapDock"), map, Qt::RightDockWidgetArea);
+    m_mapDock = dock(QStringLiteral("电子地图"), QStringLiteral("MapDock"), m_mapPanel, Qt::RightDockWidgetArea);
     m_monitorDock = dock(QStringLiteral("车辆监控信息"), QStringLiteral("MonitorDock"), m_bottomTabs, Qt::RightDockWidgetArea);
     splitDockWidget(m_mapDock, m_monitorDock, Qt::Vertical);
 
@@ -361,7 +358,15 @@ void Tmainform::resetTables()
     }
 }
 
-void Tmainform::initialiseMap() {}
+void Tmainform::initialiseMap()
+{
+    m_mapPanel->initialise();
+}
+
+void Tmainform::showMapPage(QWebEnginePage* page)
+{
+    m_mapPanel->showPage(page);
+}
 
 void Tmainform::applyUserRights(bool administrator)
 {

@@ -19,6 +19,7 @@ class GridCommands;
 class GridView;
 class LiveTableView;
 class MainStatusBar;
+class MapPanel;
 class MessageArea;
 class PlateBox;
 class QAction;
@@ -26,6 +27,7 @@ class QDockWidget;
 class QPushButton;
 class QTabWidget;
 class QTableView;
+class QWebEnginePage;
 class RunLog;
 class SettingsToolBar;
 class VehicleDetailPanel;
@@ -49,6 +51,8 @@ public:
     QTabWidget* bottomTabs() const { return m_bottomTabs; }
     LiveTableView* liveTableView() const { return m_liveView; }
     MainStatusBar* mainStatusBar() const { return m_status; }
+    // The map dock shows this browser page.
+    void showMapPage(QWebEnginePage* page);
     // The views whose layouts are saved, in their order.
     QList<QTableView*> gridViews() const;
 
@@ -104,6 +108,7 @@ private:
     VehicleDetailPanel* m_detailPanel;
     GridCommands* m_gridCommands;
     std::unique_ptr<CommandSender> m_commands;
+    MapPanel* m_mapPanel;
     QTableView* m_pointView;
     QDockWidget* m_mapDock;
     QDockWidget* m_vehicleDock;

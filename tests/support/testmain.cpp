@@ -11,6 +11,7 @@ int main(int argc, char* argv[])
     }
     PinLocalTimeZone();
     testing::InitGoogleTest(&argc, argv);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

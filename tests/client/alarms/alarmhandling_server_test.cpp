@@ -7,6 +7,7 @@
 #include "linkencoder.h"
 #include "manualclock.h"
 #include "pumpuntil.h"
+#include "recordingmappage.h"
 #include "runlog.h"
 #include "scriptedprompter.h"
 #include "serverprocess.h"
@@ -70,11 +71,12 @@ TEST(AlarmHandlingWithTheServer, ActionsReachTheServerAndTheOtherSeat)
     ScriptedPrompter prompter;
     RunLog log(clock, prompter);
     log.makeCurrent();
+    RecordingMapPage mapPage;
 
     SysConfig otherConfig;
     otherConfig.DBServerPort = appserver.port();
     otherConfig.GPSServerPort = gpsserver.port();
-    ClientCore other(otherConfig, directory.path(), clock, prompter);
+    ClientCore other(otherConfig, directory.path(), clock, prompter, mapPage);
     ASSERT_EQ(other.dm.CheckLogin(u"admin"_qs, u"pw"_qs), 1);
     other.dm.VehicleTotal = other.dm.GetDataCount();
     other.dm.FlushCarInfoList();
@@ -85,7 +87,7 @@ TEST(AlarmHandlingWithTheServer, ActionsReachTheServerAndTheOtherSeat)
     SysConfig config;
     config.DBServerPort = appserver.port();
     config.GPSServerPort = relay.port();
-    ClientCore core(config, directory.path(), clock, prompter);
+    ClientCore core(config, directory.path(), clock, prompter, mapPage);
     ASSERT_EQ(core.dm.CheckLogin(u"admin"_qs, u"pw"_qs), 1);
     Tmainform window(core, log);
     window.setSignIn(u"admin"_qs, QString(), u"6-8-6"_qs);

@@ -4,6 +4,7 @@
 #include "testtcpserver.h"
 
 #include <QElapsedTimer>
+#include <QNetworkProxy>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -44,6 +45,16 @@ TEST_F(HttpProviderClientTest, OneConnectionCarriesAnOperationWithTheSessionOfTh
     const ProviderRows count =
         client.open(u"DSP_logon"_qs, u"SELECT Count(*) AS CarInfoCount FROM Mobile_Info WHERE Mobile_Consumer_ID='28'"_qs);
     EXPECT_EQ(count.value(0, u"CarInfoCount").toString(), u"3"_qs);
+}
+
+// The program-wide proxy belongs to the map browser; the server is reached directly.
+TEST_F(HttpProviderClientTest, TheMapProxyIsNotTaken)
+{
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_qs, 9));
+    client.ConnectServer(u"127.0.0.1"_qs, fleet->port());
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    ASSERT_TRUE(client.Connected());
+    EXPECT_EQ(client.open(u"DSP_logon"_qs, u"select * from UserInfo where User_Name='admin' and User_Pwd='pw'"_qs).rows.size(), 1);
 }
 
 TEST_F(HttpProviderClientTest, RefusalsCarryTheServersText)

@@ -1,6 +1,8 @@
 #include "datetimetext.h"
 #include "livefixture.h"
 #include "livemonitor.h"
+#include "mapbridge.h"
+#include "mapstate.h"
 #include "linkrecords.h"
 #include "positionhandler.h"
 
@@ -32,7 +34,8 @@ protected:
         return liveTable.cell(liveTable.FindRowByKey(QString::number(id)), column);
     }
 
-    PositionHandler handler{registries, liveTable, config, flags, clock, queued};
+    MapState mapState;
+    PositionHandler handler{registries, liveTable, config, flags, clock, queued, mapState};
 };
 
 TEST(DirectionName, EightSectorsWithNorthAroundZero)
@@ -142,7 +145,7 @@ TEST_F(PositionHandlerTest, UnmonitoredVehiclesOnlyKeepTheirRecord)
 TEST_F(PositionHandlerTest, ActiveTargetRefreshesOnEveryReport)
 {
     liveTable.AddToLiveTable(car(1));
-    handler.active_cart = u" 粤A00001"_qs;
+    mapState.active_cart = u" 粤A00001"_qs;
     for (int step = 0; step < 3; ++step) {
         report(1, 0);
         EXPECT_EQ(liveCell(1, LiveColumn::Time), DateTimeText::formatDateTime(clock.now()));
@@ -162,7 +165,7 @@ TEST_F(PositionHandlerTest, NoRowMeansNothingQueued)
 {
     liveTable.AddToLiveTable(car(1));
     liveTable.remove(0);
-    handler.active_cart = u"粤A00001"_qs;
+    mapState.active_cart = u"粤A00001"_qs;
     report(1, 0);
     EXPECT_TRUE(queued.lines.isEmpty());
     EXPECT_EQ(car(1).position.gpsTime, clock.now());

@@ -7,6 +7,7 @@
 #include "programstart.h"
 #include "programversion.h"
 #include "pumpuntil.h"
+#include "recordingmappage.h"
 #include "runlog.h"
 #include "scriptedprompter.h"
 #include "serverprocess.h"
@@ -128,7 +129,8 @@ TEST(EndToEnd, LinkLogsOnWithTheChangedPassword)
     SysConfig config;
     config.DBServerPort = fleet.appserver.port();
     config.GPSServerPort = gpsserver->port();
-    ClientCore core(config, fleet.directory.path(), clock, prompter);
+    RecordingMapPage mapPage;
+    ClientCore core(config, fleet.directory.path(), clock, prompter, mapPage);
     ASSERT_EQ(core.dm.CheckLogin(u"admin"_qs, u"pw"_qs), 1);
     core.aimLink(u"6-8-6"_qs);
     core.supervisor.connectCommand();
@@ -156,7 +158,8 @@ TEST(EndToEnd, MenusWaitForTheStartUpLoads)
     SysConfig config;
     config.DBServerPort = relay.port();
     config.GPSServerPort = TestTcpServer::closedPort();
-    ClientCore core(config, fleet.directory.path(), clock, prompter);
+    RecordingMapPage mapPage;
+    ClientCore core(config, fleet.directory.path(), clock, prompter, mapPage);
     ASSERT_EQ(core.dm.CheckLogin(u"admin"_qs, u"pw"_qs), 1);
     Tmainform window(core, log);
     QMenuBar* bar = window.menuBar();
@@ -199,7 +202,7 @@ TEST(EndToEnd, MenusWaitForTheStartUpLoads)
 struct AdminWindow {
     AdminWindow(const ServedFleet& fleet, quint16 appserverPort, quint16 gpsServerPort)
         : config(configFor(appserverPort, gpsServerPort))
-        , core(config, fleet.directory.path(), clock, prompter)
+        , core(config, fleet.directory.path(), clock, prompter, mapPage)
     {
         log.makeCurrent();
     }
@@ -233,6 +236,7 @@ struct AdminWindow {
     ScriptedPrompter prompter;
     RunLog log{clock, prompter};
     SysConfig config;
+    RecordingMapPage mapPage;
     ClientCore core;
     Tmainform window{core, log};
 };

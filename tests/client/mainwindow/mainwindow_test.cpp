@@ -2,11 +2,11 @@
 #include "gridlayout.h"
 #include "inifile.h"
 #include "livetablemodel.h"
-#include "localpointdatabase.h"
-#include "programstart.h"
 #include "manualclock.h"
 #include "memorytrimmer.h"
+#include "programstart.h"
 #include "pumpuntil.h"
+#include "recordingmappage.h"
 #include "runlog.h"
 #include "scriptedprompter.h"
 #include "settingstoolbar.h"
@@ -104,21 +104,6 @@ TEST(MemoryTrimmer, ByItselfAfterTheIntervalOnRequestAfterTheQuestion)
     EXPECT_EQ(prompter.prompts()[0].caption, u"清理内存提示"_qs);
 }
 
-TEST(LocalPointDatabase, CreatedWithItsTableWhenMissing)
-{
-    QTemporaryDir program;
-    {
-        LocalPointDatabase points(program.path());
-        ASSERT_TRUE(points.Open());
-        EXPECT_TRUE(QFile::exists(program.filePath(u"data/UsrCustomPoint_680.db"_qs)));
-        const QSqlRecord columns = QSqlDatabase::database(LocalPointDatabase::ConnectionName).record(u"custompoint"_qs);
-        EXPECT_EQ(columns.count(), 11);
-        EXPECT_TRUE(columns.contains(u"GUIDt"_qs));
-    }
-    LocalPointDatabase again(program.path());
-    EXPECT_TRUE(again.Open());
-}
-
 TEST(ProgramStart, EndsWhenThePointDatabaseCannotBeOpened)
 {
     QTemporaryDir program;
@@ -166,7 +151,8 @@ protected:
     ScriptedPrompter prompter;
     RunLog log{clock, prompter};
     SysConfig config;
-    ClientCore core{config, program.path(), clock, prompter};
+    RecordingMapPage mapPage;
+    ClientCore core{config, program.path(), clock, prompter, mapPage};
     Tmainform window{core, log};
 };
 

@@ -11,11 +11,3 @@ public:
     virtual void queueMap(const QString& line) = 0;
     virtual void queueAddress(const QString& line) = 0;
 };
-
-// Which vehicle the map follows, and how it is told.
-class MapBridge {
-public:
-    virtual ~MapBridge() = default;
-    // An empty plate clears the active target.
-    virtual void SetActiveVehicle(const QString& plate) = 0;
-};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QNetworkProxy>
+#include <QString>
+
+#include <optional>
+
+struct SysConfig;
+
+// The proxy the map browser goes through, from the ditu_proxy settings.
+QNetworkProxy MapProxyOf(const SysConfig& config);
+// The map browser takes the program-wide proxy; every other network client sets its own.
+void ApplyMapProxy(const SysConfig& config);
+
+struct ProxyCredentials {
+    QString user;
+    QString password;
+};
+// What a map proxy asking for credentials is given; nullopt leaves it unanswered.
+std::optional<ProxyCredentials> MapProxyCredentials(const SysConfig& config);

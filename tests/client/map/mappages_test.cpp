@@ -1,0 +1,165 @@
+#include "clock.h"
+#include "geoservices.h"
+#include "mappagebridge.h"
+#include "mapstate.h"
+#include "pumpwait.h"
+#include "runlog.h"
+#include "scriptedprompter.h"
+#include "sysconfig.h"
+#include "webenginemappage.h"
+
+#include <QDir>
+#include <QWebEnginePage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The real page, with every script failure kept for the test to see.
+class CheckedPage final : public MapPage {
+public:
+    explicit CheckedPage(MapPage& page)
+        : m_page(page)
+    {
+    }
+    void load(const QString& fileName) override { m_page.load(fileName); }
+    bool busy() const override { return m_page.busy(); }
+    bool complete() const override { return m_page.complete(); }
+    void runScript(const QString& text, ScriptFailed onFailure) override
+    {
+        m_page.runScript(text, [this, text, onFailure](const QString& message) {
+            failures << text.trimmed() + u" -> "_qs + message;
+            if (onFailure) {
+                onFailure(message);
+            }
+        });
+    }
+    std::optional<QVariant> readGlobal(const QString& name) override { return m_page.readGlobal(name); }
+    void stop() override { m_page.stop(); }
+
+    QStringList failures;
+
+private:
+    MapPage& m_page;
+};
+
+struct PageCase {
+    const char* name;
+    const char16_t* mapType;
+};
+
+class MapPagesTest : public testing::TestWithParam<PageCase> {
+protected:
+    MapPagesTest()
+    {
+        log.makeCurrent();
+        config.ditu_combo = QString::fromUtf16(GetParam().mapType);
+        config.bq_flag = u"开启"_qs;
+    }
+
+    // A page expression's value, through a global the page does not use.
+    QVariant evaluate(const QString& expression)
+    {
+        checked.runScript(u"window.__probe = "_qs + expression + u';', {});
+        return checked.readGlobal(u"__probe"_qs).value_or(QVariant());
+    }
+
+    // A click at the middle of the map, as the mouse would give it.
+    void clickMapCentre()
+    {
+        checked.runScript(u"(function(){var m=document.getElementById('map');var r=m.getBoundingClientRect();"
+                          "var o={bubbles:true,cancelable:true,clientX:r.left+r.width/2,clientY:r.top+r.height/2,button:0};"
+                          "['mousedown','mouseup','click'].forEach(function(t){m.dispatchEvent(new MouseEvent(t,o));});})();"_qs,
+                          {});
+        wait.wait(100);
+    }
+
+    ScriptedPrompter prompter;
+    SystemClock clock;
+    RunLog log{clock, prompter};
+    SysConfig config;
+    MapState state;
+    EventLoopWait wait;
+    LocalGeoServices geo;
+    QWebEnginePage web;
+    WebEngineMapPage engine{web, wait, {}};
+    CheckedPage checked{engine};
+    MapPageBridge map{config, state, checked, wait, geo, prompter, QStringLiteral(ORVA_PROGRAM_DIR)};
+};
+
+} // namespace
+
+MapFix fix(const QString& plate, const QString& lng, const QString& lat, const QString& direction)
+{
+    return {plate, u"2026-12-13 10:00:00"_qs, lng, lat, u"42"_qs, u"ACC开 定位"_qs, u"门'开\n超速"_qs, u"false"_qs, direction};
+}
+
+TEST_P(MapPagesTest, EveryCallOfTheContractRunsOnThePage)
+{
+    map.LoadMapPage();
+    ASSERT_TRUE(engine.complete());
+    ASSERT_EQ(evaluate(u"typeof BeginMonitoring_new"_qs).toString(), u"function"_qs);
+
+    map.ShowVehicleOnMap(fix(u"粤A00001"_qs, u"113.264385"_qs, u"23.129112"_qs, u"东北"_qs), true);
+    map.ShowVehicleOnMap(fix(u"粤A00002"_qs, u"113.300000"_qs, u"23.100000"_qs, u"西"_qs), false);
+    map.ShowVehicleOnMap(fix(u"粤A00003"_qs, u"113.250000"_qs, u"23.150000"_qs, u"未知"_qs), true);
+    EXPECT_EQ(evaluate(u"orvaMap.vehicleCount()"_qs).toInt(), 3);
+    map.SetActiveVehicle(u"粤a00001"_qs);
+    map.ShowVehicleOnMap(fix(u"粤A00001"_qs, u"113.265000"_qs, u"23.130000"_qs, u"北"_qs), true);
+    map.ShowVehicleOnMap(fix(u"粤A00001"_qs, u"113.266000"_qs, u"23.131000"_qs, u"北"_qs), true);
+    EXPECT_EQ(evaluate(u"orvaMap.activePlate()"_qs).toString(), u"粤A00001"_qs);
+    EXPECT_GE(evaluate(u"orvaMap.trailLength()"_qs).toInt(), 2);
+    EXPECT_EQ(evaluate(u"orvaMap.vehicleCount()"_qs).toInt(), 3);
+    map.showLabels(false);
+    map.RemoveVehicleFromMap(u"粤A00002"_qs);
+    EXPECT_EQ(evaluate(u"orvaMap.vehicleCount()"_qs).toInt(), 2);
+
+    map.ShowMarker({u"113.27"_qs, u"23.12"_qs, u"G_1"_qs, u"仓库"_qs, u"夜间'关闭"_qs, u"广州\n越秀"_qs, u"3"_qs});
+    map.ShowMarker({u"113.28"_qs, u"23.13"_qs, u"G_2"_qs, u"油站"_qs, {}, {}, u"24"_qs});
+    map.ShowMarker({u"113.28"_qs, u"23.13"_qs, u"G_2"_qs, u"油站"_qs, {}, {}, u"25"_qs});
+    EXPECT_EQ(evaluate(u"orvaMap.pointCount()"_qs).toInt(), 2);
+    map.CenterMarker(u"113.27"_qs, u"23.12"_qs, u"G_1"_qs);
+    map.RemoveMarker(u"G_2"_qs);
+    EXPECT_EQ(evaluate(u"orvaMap.pointCount()"_qs).toInt(), 1);
+    map.ClearMarkers();
+    EXPECT_EQ(evaluate(u"orvaMap.pointCount()"_qs).toInt(), 0);
+
+    EXPECT_FALSE(map.TakePickedPoint());
+    EXPECT_EQ(prompter.texts().last(), u"抱歉,未获取到选取点，请先选取标注信息点！"_qs);
+    map.OpenPicking();
+    clickMapCentre();
+    const std::optional<PickedPoint> picked = map.TakePickedPoint();
+    ASSERT_TRUE(picked);
+    map.DropPickedPoint();
+    EXPECT_EQ(evaluate(u"marker_existed"_qs).toInt(), 0);
+
+    map.SetInitialPosition();
+    EXPECT_EQ(prompter.texts().last(), u"设置初始位置成功！"_qs);
+    // The map was centred on the point (give or take the pan that makes room for its popup), and
+    // the click at the centre picked the centre; both come back in the page's own system.
+    EXPECT_NEAR(config.init_long.toDouble(), 113.27, 0.1);
+    EXPECT_NEAR(config.init_lat.toDouble(), 23.12, 0.1);
+    EXPECT_NEAR(picked->lng, config.init_long.toDouble(), 1e-3);
+    EXPECT_NEAR(picked->lat, config.init_lat.toDouble(), 1e-3);
+
+    if (config.ditu_combo == u"51地图") {
+        map.ToggleBoxZoom(map.ToggleBoxZoom(u"开启拉框"_qs));
+        map.ToggleAnimation(map.ToggleAnimation(u"开启动画"_qs));
+        map.MeasureDistance();
+        map.MeasureArea();
+    }
+    map.ClearAndRefresh();
+    EXPECT_EQ(evaluate(u"orvaMap.vehicleCount()"_qs).toInt(), 0);
+    EXPECT_TRUE(checked.failures.isEmpty()) << checked.failures.join(u'\n').toStdString();
+
+    // A failing call is reported and does not keep the next one from running.
+    checked.runScript(u"no_such_function();"_qs, {});
+    EXPECT_EQ(evaluate(u"typeof initialize"_qs).toString(), u"function"_qs);
+    ASSERT_EQ(checked.failures.size(), 1);
+    EXPECT_TRUE(checked.failures[0].contains(u"ReferenceError"_qs)) << checked.failures[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, MapPagesTest,
+                         testing::Values(PageCase{"Map51", u"51地图"}, PageCase{"Baidu", u"百度地图"},
+                                         PageCase{"GoogleV2", u"谷歌地图V2"}, PageCase{"GoogleV3", u"谷歌地图V3"}),
+                         [](const testing::TestParamInfo<PageCase>& page) { return std::string(page.param.name); });

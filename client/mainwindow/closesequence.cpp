@@ -23,5 +23,7 @@ bool CloseSequence::CloseRequested()
     }
     m_core.flags.ListRefreshing = true;
     m_core.config.ditu_on_off = QStringLiteral("关闭");
+    m_core.config.link_ditu_show = QStringLiteral("关闭");
+    m_core.mapBridge.StopPage();
     return true;
 }

@@ -319,9 +319,9 @@ void Tmainform::showEvent(QShowEvent* event)
 
 void Tmainform::shareDocks()
 {
-    // The live table is what a dispatcher watches most.
+    // The map and the live table are what a dispatcher watches most.
     resizeDocks({m_vehicleDock, m_mapDock}, {width() * 22 / 100, width() * 78 / 100}, Qt::Horizontal);
-    resizeDocks({m_mapDock, m_monitorDock}, {height() * 32 / 100, height() * 68 / 100}, Qt::Vertical);
+    resizeDocks({m_mapDock, m_monitorDock}, {height() * 48 / 100, height() * 52 / 100}, Qt::Vertical);
 }
 
 void Tmainform::runStartUp()

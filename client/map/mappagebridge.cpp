@@ -103,6 +103,11 @@ void MapPageBridge::applyProxy()
     ApplyMapProxy(m_config);
 }
 
+void MapPageBridge::StopPage()
+{
+    m_page.stop();
+}
+
 void MapPageBridge::RunMapScript(const QString& text)
 {
     run(text);

@@ -77,6 +77,9 @@ public:
     std::optional<PickedPoint> TakePickedPoint();
     void DropPickedPoint();
 
+    // Closing: the page stops loading and running.
+    void StopPage();
+
     QString mapType() const;
     bool mapSwitchOn() const;
     bool markersShown() const;

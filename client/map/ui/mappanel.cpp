@@ -78,6 +78,16 @@ void MapPanel::showPage(QWebEnginePage* page)
     delete m_split->replaceWidget(0, view);
 }
 
+void MapPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_sized) {
+        m_sized = true;
+        // The map takes most of the width; the point list stays readable beside it.
+        m_split->setSizes({m_split->width() * 4 / 5, m_split->width() / 5});
+    }
+}
+
 QToolBar* MapPanel::buildToolBar()
 {
     auto* bar = new QToolBar(QStringLiteral("地图工具"));

@@ -33,6 +33,9 @@ public:
 
     GridView& pointView() const { return *m_pointView; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QToolBar* buildToolBar();
     void addSwitch(QToolBar* bar, const QString& caption, const QString& name, QString SysConfig::*key,
@@ -57,4 +60,5 @@ private:
     QList<Switch> m_switches;
     // Off while the options are set from the configuration.
     bool m_handlersOn = true;
+    bool m_sized = false;
 };

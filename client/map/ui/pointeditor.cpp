@@ -71,6 +71,8 @@ PointEditor::PointEditor(PointForm& form, CustomPoints& points, const std::funct
     layout->addLayout(fields);
     layout->addWidget(buttons);
     setMinimumWidth(420);
+    // The name is what a new point needs first.
+    m_name->setFocus();
 }
 
 bool PointEditor::Edit(PointForm& form, CustomPoints& points, const std::function<QIcon(int)>& iconOf, QWidget* parent)

@@ -6,6 +6,7 @@ const OrvaVehicles = (() => {
     const MARGIN = 40;
     const HIT_RADIUS = 14;
     const CLUSTER_CELL = 64;
+    const MERGE_DISTANCE = 40;
     const OVERLAP = 5;
     const SPRITE_LIMIT = 2000;
     const LABEL_HEIGHT = 16;
@@ -286,12 +287,39 @@ const OrvaVehicles = (() => {
             c.sy += py;
             c.members.push(v);
         }
-        return [...cells.values()].map((c) => ({
+        return merge([...cells.values()]).map((c) => ({
             px: c.sx / c.members.length,
             py: c.sy / c.members.length,
             r: clusterRadius(c.members.length),
             members: c.members,
         }));
+    }
+
+    // Folds groups whose centres came close across a cell edge into the larger one, so that no
+    // disc hides another.
+    function merge(groups) {
+        const kept = new Map();
+        const cellOf = (c) => [Math.floor(c.sx / c.members.length / CLUSTER_CELL), Math.floor(c.sy / c.members.length / CLUSTER_CELL)];
+        groups.sort((a, b) => b.members.length - a.members.length);
+        for (const g of groups) {
+            const [gx, gy] = cellOf(g);
+            const x = g.sx / g.members.length, y = g.sy / g.members.length;
+            let into = null;
+            for (let dx = -1; dx <= 1 && !into; dx++) {
+                for (let dy = -1; dy <= 1 && !into; dy++) {
+                    into = (kept.get((gx + dx) * 1e7 + gy + dy) || []).find((k) => Math.hypot(k.x - x, k.y - y) < MERGE_DISTANCE);
+                }
+            }
+            if (into) {
+                into.group.sx += g.sx;
+                into.group.sy += g.sy;
+                into.group.members.push(...g.members);
+            } else {
+                const key = gx * 1e7 + gy;
+                (kept.get(key) || kept.set(key, []).get(key)).push({ x, y, group: g });
+            }
+        }
+        return [...kept.values()].flat().map((k) => k.group);
     }
 
     function drawClustered(ctx, list, view, now) {
@@ -534,7 +562,7 @@ const OrvaVehicles = (() => {
 
     function attach(leafletMap) {
         map = leafletMap;
-        map.createPane('orvaVehicles').style.zIndex = 450;
+        map.createPane('orvaVehicles').style.zIndex = 610;
         layer = new OrvaCanvasLayer(draw, { pane: 'orvaVehicles' }).addTo(map);
         trail.line = L.polyline([], { color: '#1d6fd6', weight: 4, opacity: 0.75, interactive: false }).addTo(map);
         map.on('popupclose', (e) => {

@@ -55,8 +55,7 @@ MapPanel::MapPanel(SysConfig& config, MapPageBridge& map, CustomPoints& points, 
     empty->setObjectName(QStringLiteral("map_WEB"));
     m_split->addWidget(empty);
     m_split->addWidget(m_pointView);
-    m_split->setStretchFactor(0, 4);
-    m_split->setStretchFactor(1, 1);
+    connect(m_split, &QSplitter::splitterMoved, this, [this] { m_userSized = true; });
     m_split->setCollapsible(0, false);
 
     auto* layout = new QVBoxLayout(this);
@@ -78,13 +77,13 @@ void MapPanel::showPage(QWebEnginePage* page)
     delete m_split->replaceWidget(0, view);
 }
 
-void MapPanel::showEvent(QShowEvent* event)
+void MapPanel::resizeEvent(QResizeEvent* event)
 {
-    QWidget::showEvent(event);
-    if (!m_sized) {
-        m_sized = true;
-        // The map takes most of the width; the point list stays readable beside it.
-        m_split->setSizes({m_split->width() * 4 / 5, m_split->width() / 5});
+    QWidget::resizeEvent(event);
+    // The map takes most of the width and the point list stays readable beside it, until the
+    // user moves the handle.
+    if (!m_userSized) {
+        m_split->setSizes({width() * 4 / 5, width() / 5});
     }
 }
 

@@ -34,7 +34,7 @@ public:
     GridView& pointView() const { return *m_pointView; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QToolBar* buildToolBar();
@@ -60,5 +60,5 @@ private:
     QList<Switch> m_switches;
     // Off while the options are set from the configuration.
     bool m_handlersOn = true;
-    bool m_sized = false;
+    bool m_userSized = false;
 };

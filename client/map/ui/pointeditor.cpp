@@ -45,6 +45,8 @@ PointEditor::PointEditor(PointForm& form, CustomPoints& points, const std::funct
     m_memo->setFixedHeight(m_name->sizeHint().height() * 3);
 
     auto* fetch = new QPushButton(QStringLiteral("获取"));
+    // Return in a field saves; only a click asks for the address.
+    fetch->setAutoDefault(false);
     fetch->setObjectName(QStringLiteral("fetch_button"));
     connect(fetch, &QPushButton::clicked, this, &PointEditor::fetchAddress);
     auto* address = new QHBoxLayout;

@@ -36,6 +36,10 @@ public:
     // While a box of the same key is still open, it shows the new text instead of a second box.
     virtual void notice(const QString& key, const QString& text, const QString& caption, PromptIcon icon) = 0;
 
+    void inform(const QString& text)
+    {
+        messageBox(text, QStringLiteral("提示"), PromptIcon::Information, PromptButtons::Ok);
+    }
     void error(const QString& text, const QString& caption = QStringLiteral("错误"))
     {
         messageBox(text, caption, PromptIcon::Error, PromptButtons::Ok);

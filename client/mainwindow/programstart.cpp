@@ -45,8 +45,7 @@ bool ProgramStart::Prepare()
         return false;
     }
     if (!m_core->pointStore.Open()) {
-        m_prompter.messageBox(QStringLiteral("连接用户自定义数据库超时,系统启动失败！"), QStringLiteral("提示"), PromptIcon::Information,
-                              PromptButtons::Ok);
+        m_prompter.inform(QStringLiteral("连接用户自定义数据库超时,系统启动失败！"));
         return false;
     }
 

@@ -103,8 +103,7 @@ bool CustomPoints::SavePoint(PointForm& form)
     point.ditutype = form.xiugai_flag ? form.mapType : newPointMapType();
     point.GUIDt = form.xiugai_flag ? form.t_guidt : NewPointGuid();
     if (point.GUIDt.isEmpty()) {
-        m_prompter.messageBox(QStringLiteral("生成GUID失败！"), QStringLiteral("提示"), PromptIcon::Information,
-                              PromptButtons::Ok);
+        m_prompter.inform(QStringLiteral("生成GUID失败！"));
         return false;
     }
     bool lngOk = false;
@@ -119,8 +118,7 @@ bool CustomPoints::SavePoint(PointForm& form)
     point.xuhao = editing ? form.xiugai_linet + 1 : m_grid.rowCount() + 1;
     const bool stored = lngOk && latOk && (editing ? m_store.Update(point) : !form.xiugai_flag && m_store.Insert(point));
     if (!stored) {
-        m_prompter.messageBox(QStringLiteral("保存失败！"), QStringLiteral("提示"), PromptIcon::Information,
-                              PromptButtons::Ok);
+        m_prompter.inform(QStringLiteral("保存失败！"));
         return false;
     }
     const int row = editing ? form.xiugai_linet : m_grid.append(point);

@@ -233,14 +233,12 @@ void MapPageBridge::SetInitialPosition()
     const auto lat = numberOf(m_page.readGlobal(QStringLiteral("now_centerLat")));
     const auto lng = numberOf(m_page.readGlobal(QStringLiteral("now_centerLong")));
     if (!lat || !lng) {
-        m_prompter.messageBox(QStringLiteral("设置初始位置失败！"), QStringLiteral("提示"), PromptIcon::Information,
-                              PromptButtons::Ok);
+        m_prompter.inform(QStringLiteral("设置初始位置失败！"));
         return;
     }
     m_config.init_lat = MapScripts::PlainDecimal(*lat);
     m_config.init_long = MapScripts::PlainDecimal(*lng);
-    m_prompter.messageBox(QStringLiteral("设置初始位置成功！"), QStringLiteral("提示"), PromptIcon::Information,
-                          PromptButtons::Ok);
+    m_prompter.inform(QStringLiteral("设置初始位置成功！"));
 }
 
 QString MapPageBridge::ToggleAnimation(const QString& caption)
@@ -280,13 +278,11 @@ std::optional<PickedPoint> MapPageBridge::TakePickedPoint()
     const auto lat = numberOf(m_page.readGlobal(QStringLiteral("marker_tmp_Lat")));
     const auto lng = numberOf(m_page.readGlobal(QStringLiteral("marker_tmp_Long")));
     if (!existed || !lat || !lng) {
-        m_prompter.messageBox(QStringLiteral("选择位置获取失败！"), QStringLiteral("提示"), PromptIcon::Information,
-                              PromptButtons::Ok);
+        m_prompter.inform(QStringLiteral("选择位置获取失败！"));
         return std::nullopt;
     }
     if (*existed == 0) {
-        m_prompter.messageBox(QStringLiteral("抱歉,未获取到选取点，请先选取标注信息点！"), QStringLiteral("提示"),
-                              PromptIcon::Information, PromptButtons::Ok);
+        m_prompter.inform(QStringLiteral("抱歉,未获取到选取点，请先选取标注信息点！"));
         return std::nullopt;
     }
     return PickedPoint{*lng, *lat};

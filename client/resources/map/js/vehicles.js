@@ -562,6 +562,7 @@ const OrvaVehicles = (() => {
 
     function attach(leafletMap) {
         map = leafletMap;
+        // Above the custom points' icons (600), below their names and the popups.
         map.createPane('orvaVehicles').style.zIndex = 610;
         layer = new OrvaCanvasLayer(draw, { pane: 'orvaVehicles' }).addTo(map);
         trail.line = L.polyline([], { color: '#1d6fd6', weight: 4, opacity: 0.75, interactive: false }).addTo(map);

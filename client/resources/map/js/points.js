@@ -42,7 +42,7 @@ const OrvaPoints = (() => {
     }
 
     function show(guid, src, info) {
-        remove(guid);
+        drop(String(guid));
         const p = { ...info, src, marker: null };
         points.set(String(guid), p);
         if (map) {
@@ -50,14 +50,16 @@ const OrvaPoints = (() => {
         }
     }
 
+    function drop(guid) {
+        const p = points.get(guid);
+        if (p) {
+            removeMarker(p);
+            points.delete(guid);
+        }
+    }
+
     function remove(guids) {
-        String(guids ?? '').split(',').map((g) => g.trim()).forEach((guid) => {
-            const p = points.get(guid);
-            if (p) {
-                removeMarker(p);
-                points.delete(guid);
-            }
-        });
+        String(guids ?? '').split(',').map((g) => g.trim()).forEach(drop);
     }
 
     function showCentre(guid, src) {

@@ -30,7 +30,7 @@ const OrvaVehicles = (() => {
     const grid = new Map();
     const sprites = new Map();
     const stats = { frames: 0, totalMs: 0, maxMs: 0 };
-    const trail = { plate: '', src: [], line: null };
+    const trail = { src: [], line: null };
     let settings = { clusterZoom: 11, trailMaxPoints: 20000, labels: () => false, glide: () => false, toDisplay: null };
     let map = null;
     let layer = null;
@@ -339,7 +339,6 @@ const OrvaVehicles = (() => {
 
     // Draws each vehicle once per few pixels: one drawn on top of another hides it anyway.
     function drawSingles(ctx, list, view, now) {
-        clusters = [];
         const seen = new Set();
         const screen = [];
         for (let i = list.length - 1; i >= 0; i--) {
@@ -364,22 +363,19 @@ const OrvaVehicles = (() => {
         const x1 = (view.left + view.size.x + MARGIN) / view.scale, y1 = (view.top + view.size.y + MARGIN) / view.scale;
         const followed = vehicles.get(active);
         const list = query(x0, y0, x1, y1).filter((v) => v !== followed && inView(view, position(v, started), MARGIN));
-        if (followed && inView(view, position(followed, started), MARGIN)) {
-            list.push(followed);
-        }
+        const top = followed && inView(view, position(followed, started), MARGIN) ? [followed] : [];
         if (view.zoom < settings.clusterZoom) {
-            drawClustered(ctx, list.filter((v) => v !== followed), view, started);
-            if (list.includes(followed)) {
-                drawSingles(ctx, [followed], view, started);
-            }
+            drawClustered(ctx, list, view, started);
+            drawSingles(ctx, top, view, started);
         } else {
-            drawSingles(ctx, list, view, started);
+            clusters = [];
+            drawSingles(ctx, list.concat(top), view, started);
         }
         const ms = performance.now() - started;
         stats.frames += 1;
         stats.totalMs += ms;
         stats.maxMs = Math.max(stats.maxMs, ms);
-        if (list.some((v) => v.from)) {
+        if (list.some((v) => v.from) || top.some((v) => v.from)) {
             layer.redraw();
         }
     }
@@ -529,7 +525,6 @@ const OrvaVehicles = (() => {
 
     function setActive(plate) {
         active = String(plate ?? '');
-        trail.plate = active;
         trail.src = [];
         redrawTrail();
         const v = vehicles.get(active);

@@ -187,7 +187,7 @@
         glide: () => state.animation,
         toDisplay,
     });
-    OrvaPoints.configure(toDisplay);
+    OrvaPoints.configure({ toDisplay, animate: () => state.animation });
     Object.assign(window, api, profile.tools ? toolGlobals : {}, {
         orvaMap: hooks,
         xz: false,

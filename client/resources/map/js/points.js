@@ -4,7 +4,7 @@ const OrvaPoints = (() => {
     const points = new Map();
     const icons = new Map();
     let map = null;
-    let toDisplay = null;
+    let settings = { toDisplay: null, animate: () => true };
 
     function icon(id) {
         const n = Number(id);
@@ -26,7 +26,7 @@ const OrvaPoints = (() => {
     }
 
     function addMarker(p) {
-        p.marker = L.marker(toDisplay(p.src), { icon: icon(p.iconId), keyboard: false })
+        p.marker = L.marker(settings.toDisplay(p.src), { icon: icon(p.iconId), keyboard: false })
             .bindPopup(popupHtml(p), { className: 'orva-point-popup' })
             .addTo(map);
         if (String(p.name ?? '') !== '') {
@@ -66,7 +66,7 @@ const OrvaPoints = (() => {
         if (!map) {
             return;
         }
-        map.setView(toDisplay(src), map.getZoom());
+        map.setView(settings.toDisplay(src), map.getZoom(), { animate: settings.animate() });
         const p = points.get(String(guid));
         if (p && p.marker) {
             p.marker.openPopup();
@@ -79,11 +79,11 @@ const OrvaPoints = (() => {
     }
 
     function reproject() {
-        points.forEach((p) => p.marker && p.marker.setLatLng(toDisplay(p.src)));
+        points.forEach((p) => p.marker && p.marker.setLatLng(settings.toDisplay(p.src)));
     }
 
-    function configure(convert) {
-        toDisplay = convert;
+    function configure(options) {
+        settings = { ...settings, ...options };
     }
 
     function attach(leafletMap) {

@@ -23,7 +23,7 @@ const OrvaVehicles = (() => {
         [/停|熄火|静止|怠速/, '#3c78b8'],
     ];
     const MOVING_COLOUR = '#2b9650';
-    const CLUSTER_COLOURS = [[10, '#4f8ccc'], [100, '#d99a2b'], [Infinity, '#cf5a35']];
+    const CLUSTER_COLOURS = [[10, '#5089c6'], [100, '#cf9636'], [Infinity, '#c45a3c']];
     const FONT = ORVA_FONT;
     const LABEL_FONT = '12px ' + FONT;
 

@@ -1,6 +1,8 @@
 // The custom points the dispatcher keeps (icon, name label, popup) and the one picked point.
 const OrvaPoints = (() => {
     const ICONS = 24;
+    // Below this zoom the names would crowd the icons, so only the icons show.
+    const NAME_ZOOM = 9;
     const points = new Map();
     const icons = new Map();
     let map = null;
@@ -88,6 +90,9 @@ const OrvaPoints = (() => {
 
     function attach(leafletMap) {
         map = leafletMap;
+        const names = () => map.getContainer().classList.toggle('orva-far', map.getZoom() < NAME_ZOOM);
+        map.on('zoomend', names);
+        names();
         points.forEach(addMarker);
     }
 

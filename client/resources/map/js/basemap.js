@@ -15,9 +15,9 @@ const OrvaBaseMap = (() => {
     // The source's South China Sea inset is drawn off the real coast, for charts only.
     const NOT_PLACES = ['南海诸岛'];
     const LABELS = {
-        province: { order: 0, font: '14px', color: '#6f604f', minZoom: 4, maxZoom: 8 },
-        country: { order: 1, font: '13px', color: '#6a625b', minZoom: 2, maxZoom: 7 },
-        city: { order: 2, font: '12px', color: '#4d4a46', minZoom: CITY_ZOOM, maxZoom: 30 },
+        province: { order: 0, size: 14, color: '#6f604f', minZoom: 4, maxZoom: 8 },
+        country: { order: 1, size: 13, color: '#6a625b', minZoom: 2, maxZoom: 7 },
+        city: { order: 2, size: 12, color: '#4d4a46', minZoom: CITY_ZOOM, maxZoom: 30 },
     };
     // The provinces name China's own parts from their zoom on.
     const COUNTRY_MAX_ZOOM = { 中国: 3 };
@@ -91,15 +91,14 @@ const OrvaBaseMap = (() => {
     // Picks, per whole zoom, the labels that fit without overlap, larger places first; done in
     // world pixels so that panning never changes which names are shown.
     function LabelLayout(labels) {
-        const measure = document.createElement('canvas').getContext('2d');
         const byZoom = new Map();
         const CELL = 128;
 
+        // The names are Chinese, whose characters are as wide as the font is high.
         function box(l, scale) {
-            measure.font = l.style.font + ' ' + FONT;
-            l.width = l.width || measure.measureText(l.text).width;
+            const half = l.text.length * l.style.size / 2 + 6;
             const x = l.world.x * scale, y = l.world.y * scale;
-            return { x0: x - l.width / 2 - 6, x1: x + l.width / 2 + 6, y0: y - 10, y1: y + 10 };
+            return { x0: x - half, x1: x + half, y0: y - 10, y1: y + 10 };
         }
 
         function fits(grid, b) {
@@ -141,7 +140,7 @@ const OrvaBaseMap = (() => {
                 if (x < -100 || y < -20 || x > view.size.x + 100 || y > view.size.y + 20) {
                     continue;
                 }
-                ctx.font = l.style.font + ' ' + FONT;
+                ctx.font = `${l.style.size}px ${FONT}`;
                 ctx.fillStyle = l.style.color;
                 ctx.strokeText(l.text, x, y);
                 ctx.fillText(l.text, x, y);
@@ -149,10 +148,27 @@ const OrvaBaseMap = (() => {
         };
     }
 
-    function geoLayer(features, pane, style) {
+    function geoLayer(features, renderer, style) {
         return L.geoJSON({ type: 'FeatureCollection', features }, {
-            pane, interactive: false, renderer: L.canvas({ pane, padding: 0.3 }), style,
+            pane: renderer.options.pane, interactive: false, renderer, style,
         });
+    }
+
+    // The bounds of features read straight from their coordinates, without building layers.
+    function extent(features) {
+        const box = [Infinity, Infinity, -Infinity, -Infinity];
+        const walk = (c) => {
+            if (typeof c[0] !== 'number') {
+                c.forEach(walk);
+                return;
+            }
+            box[0] = Math.min(box[0], c[0]);
+            box[1] = Math.min(box[1], c[1]);
+            box[2] = Math.max(box[2], c[0]);
+            box[3] = Math.max(box[3], c[1]);
+        };
+        features.forEach((f) => walk(f.geometry.coordinates));
+        return L.latLngBounds([box[1], box[0]], [box[3], box[2]]);
     }
 
     function provinceTint(feature) {
@@ -160,7 +176,7 @@ const OrvaBaseMap = (() => {
         return { ...STYLES.provinceFill, fillColor: PROVINCE_TINTS[id % PROVINCE_TINTS.length] };
     }
 
-    // Adds the offline map to a map once; city outlines are built on the first zoom that shows them.
+    // Adds the offline map to a map, once.
     function addOffline(map) {
         PANES.forEach(([name, z]) => {
             if (!map.getPane(name)) {
@@ -168,25 +184,36 @@ const OrvaBaseMap = (() => {
             }
         });
         map.getContainer().classList.add('orva-offline');
+        const land = L.canvas({ pane: 'orvaLand', padding: 0.3 });
         const provinces = places(window.ORVA_GEO_PROVINCES);
-        const land = L.layerGroup([
-            geoLayer(places(window.ORVA_GEO_WORLD), 'orvaLand', () => STYLES.country),
-            geoLayer(provinces, 'orvaLand', provinceTint),
-        ]).addTo(map);
-        const provinceLines = geoLayer(provinces, 'orvaProvinceLines', () => STYLES.provinceLine).addTo(map);
-        const labels = new OrvaCanvasLayer(drawLabels(LabelLayout(allLabels())), { pane: 'orvaLabels' }).addTo(map);
-        let cities = null;
-        const showCities = () => {
-            const wanted = map.getZoom() >= CITY_ZOOM;
-            cities = cities || (wanted ? geoLayer(cityFeatures(), 'orvaCityLines', () => STYLES.cityLine) : null);
-            if (cities && wanted !== map.hasLayer(cities)) {
-                map[wanted ? 'addLayer' : 'removeLayer'](cities);
+        geoLayer(places(window.ORVA_GEO_WORLD), land, () => STYLES.country).addTo(map);
+        geoLayer(provinces, land, provinceTint).addTo(map);
+        geoLayer(provinces, L.canvas({ pane: 'orvaProvinceLines', padding: 0.3 }), () => STYLES.provinceLine).addTo(map);
+        new OrvaCanvasLayer(drawLabels(LabelLayout(allLabels())), { pane: 'orvaLabels' }).addTo(map);
+        const cities = CityLines(map, L.canvas({ pane: 'orvaCityLines', padding: 0.3 }));
+        map.on('moveend', cities);
+        cities();
+        map.attributionControl.addAttribution('离线底图');
+    }
+
+    // The city outlines of the provinces in and around the view, from their zoom on; each
+    // province's layer is built the first time it is wanted, as all of them are large.
+    function CityLines(map, renderer) {
+        const provinces = (window.ORVA_GEO_CITIES || []).map((collection) => {
+            const features = places([collection]);
+            return { features, bounds: extent(features), layer: null };
+        });
+        return () => {
+            const view = map.getBounds().pad(0.5);
+            const shown = map.getZoom() >= CITY_ZOOM;
+            for (const p of provinces) {
+                const wanted = shown && p.bounds.intersects(view);
+                p.layer = p.layer || (wanted ? geoLayer(p.features, renderer, () => STYLES.cityLine) : null);
+                if (p.layer && wanted !== map.hasLayer(p.layer)) {
+                    map[wanted ? 'addLayer' : 'removeLayer'](p.layer);
+                }
             }
         };
-        map.on('zoomend', showCities);
-        showCities();
-        map.attributionControl.addAttribution('离线底图');
-        return [land, provinceLines, labels];
     }
 
     // Adds the configured tile source; calls failed() once when it errs several times before

@@ -6,6 +6,11 @@ function orvaWorldPoint(latlng) {
     return L.CRS.EPSG3857.latLngToPoint(latlng, 0);
 }
 
+// The client writes flags as booleans, numbers or text.
+function orvaYes(value) {
+    return value === true || value === 1 || String(value).toLowerCase() === 'true';
+}
+
 function orvaEscapeHtml(text) {
     return String(text ?? '').replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
 }

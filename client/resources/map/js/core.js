@@ -35,10 +35,6 @@
         datum: () => state.datum,
     };
 
-    function yes(value) {
-        return value === true || value === 1 || String(value).toLowerCase() === 'true';
-    }
-
     // [lng, lat] from what the client sent, or null (and lastError) when it is no position.
     function lngLat(lng, lat, call) {
         const x = Number(lng), y = Number(lat);
@@ -77,7 +73,7 @@
     }
 
     function setAnimation(on) {
-        state.animation = Boolean(on);
+        state.animation = orvaYes(on);
         if (state.map) {
             state.map.options.zoomAnimationThreshold = state.animation ? 4 : 0;
             state.map.options.inertia = state.animation;
@@ -127,7 +123,7 @@
         BeginMonitoring_new(lng, lat, plate, speed, time, status, detail, flag, direction) {
             const p = lngLat(lng, lat, 'BeginMonitoring_new');
             if (p) {
-                const datum = yes(window.xz) ? profile.corrected : 'wgs84';
+                const datum = orvaYes(window.xz) ? profile.corrected : 'wgs84';
                 OrvaVehicles.update(String(plate), [...p, datum], { speed, time, status, detail, direction });
             }
         },
@@ -191,7 +187,7 @@
         glide: () => state.animation,
         toDisplay,
     });
-    OrvaPoints.configure(toDisplay);
+    OrvaPoints.configure({ toDisplay, animate: () => state.animation });
     Object.assign(window, api, profile.tools ? toolGlobals : {}, {
         orvaMap: hooks,
         xz: false,
@@ -206,7 +202,7 @@
         configurable: true,
         get: () => state.labels,
         set: (value) => {
-            state.labels = yes(value);
+            state.labels = orvaYes(value);
             OrvaVehicles.redraw();
         },
     });

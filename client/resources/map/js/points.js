@@ -1,10 +1,12 @@
 // The custom points the dispatcher keeps (icon, name label, popup) and the one picked point.
 const OrvaPoints = (() => {
     const ICONS = 24;
+    // Below this zoom the names would crowd the icons, so only the icons show.
+    const NAME_ZOOM = 9;
     const points = new Map();
     const icons = new Map();
     let map = null;
-    let toDisplay = null;
+    let settings = { toDisplay: null, animate: () => true };
 
     function icon(id) {
         const n = Number(id);
@@ -26,7 +28,7 @@ const OrvaPoints = (() => {
     }
 
     function addMarker(p) {
-        p.marker = L.marker(toDisplay(p.src), { icon: icon(p.iconId), keyboard: false })
+        p.marker = L.marker(settings.toDisplay(p.src), { icon: icon(p.iconId), keyboard: false })
             .bindPopup(popupHtml(p), { className: 'orva-point-popup' })
             .addTo(map);
         if (String(p.name ?? '') !== '') {
@@ -42,7 +44,7 @@ const OrvaPoints = (() => {
     }
 
     function show(guid, src, info) {
-        remove(guid);
+        drop(String(guid));
         const p = { ...info, src, marker: null };
         points.set(String(guid), p);
         if (map) {
@@ -50,21 +52,23 @@ const OrvaPoints = (() => {
         }
     }
 
+    function drop(guid) {
+        const p = points.get(guid);
+        if (p) {
+            removeMarker(p);
+            points.delete(guid);
+        }
+    }
+
     function remove(guids) {
-        String(guids ?? '').split(',').map((g) => g.trim()).forEach((guid) => {
-            const p = points.get(guid);
-            if (p) {
-                removeMarker(p);
-                points.delete(guid);
-            }
-        });
+        String(guids ?? '').split(',').map((g) => g.trim()).forEach(drop);
     }
 
     function showCentre(guid, src) {
         if (!map) {
             return;
         }
-        map.setView(toDisplay(src), map.getZoom());
+        map.setView(settings.toDisplay(src), map.getZoom(), { animate: settings.animate() });
         const p = points.get(String(guid));
         if (p && p.marker) {
             p.marker.openPopup();
@@ -77,15 +81,18 @@ const OrvaPoints = (() => {
     }
 
     function reproject() {
-        points.forEach((p) => p.marker && p.marker.setLatLng(toDisplay(p.src)));
+        points.forEach((p) => p.marker && p.marker.setLatLng(settings.toDisplay(p.src)));
     }
 
-    function configure(convert) {
-        toDisplay = convert;
+    function configure(options) {
+        settings = { ...settings, ...options };
     }
 
     function attach(leafletMap) {
         map = leafletMap;
+        const names = () => map.getContainer().classList.toggle('orva-far', map.getZoom() < NAME_ZOOM);
+        map.on('zoomend', names);
+        names();
         points.forEach(addMarker);
     }
 

@@ -238,12 +238,12 @@ const OrvaTools = (() => {
         }
 
         setVisible(on) {
-            this.visible = Boolean(on);
+            this.visible = orvaYes(on);
             this.refresh();
         }
 
         btnClick(on) {
-            if (on) {
+            if (orvaYes(on)) {
                 OrvaMeasure.start(this.kind);
             } else {
                 OrvaMeasure.stop(this.kind);
@@ -298,7 +298,7 @@ const OrvaTools = (() => {
         },
         ZoomTool: class {
             open(on) {
-                OrvaZoomBox.open(Boolean(on));
+                OrvaZoomBox.open(orvaYes(on));
             }
         },
     };

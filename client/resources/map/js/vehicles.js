@@ -8,12 +8,13 @@ const OrvaVehicles = (() => {
     const CLUSTER_CELL = 64;
     const MERGE_DISTANCE = 40;
     const OVERLAP = 5;
-    const SPRITE_LIMIT = 2000;
     const LABEL_HEIGHT = 16;
     const MAX_LABELS = 300;
     const ACTIVE_EDGE = '#f08c00';
     const GLIDE_MS = 800;
     const ICON = 28;
+    const CAR_BODY = new Path2D('M0 -12C5 -12 6.5 -9 6.5 -5L6.5 8.5Q6.5 11 4 11L-4 11Q-6.5 11 -6.5 8.5L-6.5 -5C-6.5 -9 -5 -12 0 -12Z');
+    const CAR_GLASS = new Path2D('M-4.8 -4.5Q0 -7.5 4.8 -4.5L4 -1.5L-4 -1.5ZM-3.8 6H3.8V8.2H-3.8Z');
     const DIRECTIONS = { 北: 0, 东北: 45, 东: 90, 东南: 135, 南: 180, 西南: 225, 西: 270, 西北: 315 };
     // First matching status word picks the colour; anything else is a moving vehicle.
     const STATUS_COLOURS = [
@@ -22,15 +23,14 @@ const OrvaVehicles = (() => {
         [/停|熄火|静止|怠速/, '#3c78b8'],
     ];
     const MOVING_COLOUR = '#2b9650';
-    const CLUSTER_COLOURS = [[10, '#4f8ccc'], [100, '#d99a2b'], [Infinity, '#cf5a35']];
+    const CLUSTER_COLOURS = [[10, '#5089c6'], [100, '#cf9636'], [Infinity, '#c45a3c']];
     const FONT = ORVA_FONT;
     const LABEL_FONT = '12px ' + FONT;
 
     const vehicles = new Map();
     const grid = new Map();
-    const sprites = new Map();
     const stats = { frames: 0, totalMs: 0, maxMs: 0 };
-    const trail = { plate: '', src: [], line: null };
+    const trail = { src: [], line: null };
     let settings = { clusterZoom: 11, trailMaxPoints: 20000, labels: () => false, glide: () => false, toDisplay: null };
     let map = null;
     let layer = null;
@@ -119,67 +119,11 @@ const OrvaVehicles = (() => {
         return x > -margin && y > -margin && x < view.size.x + margin && y < view.size.y + margin;
     }
 
-    function cached(key, make) {
-        let image = sprites.get(key);
-        if (!image) {
-            if (sprites.size >= SPRITE_LIMIT) {
-                sprites.clear();
-            }
-            image = make();
-            sprites.set(key, image);
-        }
-        return image;
-    }
-
-    function spriteCanvas(size, ratio) {
-        const canvas = document.createElement('canvas');
-        canvas.width = canvas.height = size * ratio;
-        const c = canvas.getContext('2d');
-        c.scale(ratio, ratio);
-        c.translate(size / 2, size / 2);
-        return [canvas, c];
-    }
-
-    // A top view of a car pointing north, rotated; one per colour and whole degree.
-    function carSprite(colour, degrees, ratio) {
-        const angle = ((Math.round(degrees) % 360) + 360) % 360;
-        return cached(`car${colour}${angle}@${ratio}`, () => {
-            const [canvas, c] = spriteCanvas(ICON, ratio);
-            c.rotate(angle * Math.PI / 180);
-            c.shadowColor = 'rgba(0,0,0,0.35)';
-            c.shadowBlur = 2;
-            c.fillStyle = colour;
-            c.strokeStyle = '#ffffff';
-            c.lineWidth = 1.5;
-            c.beginPath();
-            c.moveTo(0, -12);
-            c.bezierCurveTo(5, -12, 6.5, -9, 6.5, -5);
-            c.lineTo(6.5, 8.5);
-            c.quadraticCurveTo(6.5, 11, 4, 11);
-            c.lineTo(-4, 11);
-            c.quadraticCurveTo(-6.5, 11, -6.5, 8.5);
-            c.lineTo(-6.5, -5);
-            c.bezierCurveTo(-6.5, -9, -5, -12, 0, -12);
-            c.closePath();
-            c.fill();
-            c.shadowColor = 'transparent';
-            c.stroke();
-            c.fillStyle = 'rgba(20,30,40,0.7)';
-            c.beginPath();
-            c.moveTo(-4.8, -4.5);
-            c.quadraticCurveTo(0, -7.5, 4.8, -4.5);
-            c.lineTo(4, -1.5);
-            c.lineTo(-4, -1.5);
-            c.closePath();
-            c.fill();
-            c.fillRect(-3.8, 6, 7.6, 2.2);
-            return canvas;
-        });
-    }
-
-    function drawVehicle(ctx, v, x, y) {
-        const ratio = window.devicePixelRatio || 1;
+    // A top view of a car pointing north, drawn as paths: in Qt WebEngine without a GPU, copying
+    // a prepared image costs several times more than filling a small path.
+    function drawVehicle(ctx, v, x, y, ratio) {
         if (v.plate === active) {
+            ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
             ctx.beginPath();
             ctx.arc(x, y, 16, 0, Math.PI * 2);
             ctx.fillStyle = 'rgba(255,176,32,0.35)';
@@ -188,7 +132,28 @@ const OrvaVehicles = (() => {
             ctx.strokeStyle = ACTIVE_EDGE;
             ctx.stroke();
         }
-        ctx.drawImage(carSprite(v.colour, v.heading, ratio), x - ICON / 2, y - ICON / 2, ICON, ICON);
+        const c = Math.cos(v.angle) * ratio, s = Math.sin(v.angle) * ratio;
+        ctx.setTransform(c, s, -s, c, x * ratio, y * ratio);
+        ctx.fillStyle = v.colour;
+        ctx.fill(CAR_BODY);
+        ctx.lineWidth = 1.5;
+        ctx.strokeStyle = '#ffffff';
+        ctx.stroke(CAR_BODY);
+        ctx.fillStyle = 'rgba(20,30,40,0.7)';
+        ctx.fill(CAR_GLASS);
+    }
+
+    function drawCluster(ctx, c, x, y) {
+        const colour = CLUSTER_COLOURS.find(([below]) => c.members.length < below)[1];
+        ctx.beginPath();
+        ctx.arc(x, y, c.r, 0, Math.PI * 2);
+        ctx.fillStyle = colour;
+        ctx.fill();
+        ctx.lineWidth = 3;
+        ctx.strokeStyle = colour + '66';
+        ctx.stroke();
+        ctx.fillStyle = '#ffffff';
+        ctx.fillText(String(c.members.length), x, y + 0.5);
     }
 
     function LabelSpace() {
@@ -244,32 +209,6 @@ const OrvaVehicles = (() => {
         }
     }
 
-    // A cluster's disc with its count.
-    function clusterSprite(count, ratio) {
-        return cached(`cluster${count}@${ratio}`, () => {
-            const colour = CLUSTER_COLOURS.find(([below]) => count < below)[1];
-            const r = clusterRadius(count);
-            const [canvas, c] = spriteCanvas(Math.ceil(r + 5) * 2, ratio);
-            c.beginPath();
-            c.arc(0, 0, r + 4, 0, Math.PI * 2);
-            c.fillStyle = colour + '55';
-            c.fill();
-            c.beginPath();
-            c.arc(0, 0, r, 0, Math.PI * 2);
-            c.fillStyle = colour;
-            c.fill();
-            c.lineWidth = 1.5;
-            c.strokeStyle = '#ffffff';
-            c.stroke();
-            c.font = 'bold 12px ' + FONT;
-            c.textAlign = 'center';
-            c.textBaseline = 'middle';
-            c.fillStyle = '#ffffff';
-            c.fillText(String(count), 0, 0.5);
-            return canvas;
-        });
-    }
-
     function clusterRadius(count) {
         return 12 + 4 * Math.log10(count);
     }
@@ -322,24 +261,24 @@ const OrvaVehicles = (() => {
         return [...kept.values()].flat().map((k) => k.group);
     }
 
-    function drawClustered(ctx, list, view, now) {
-        const ratio = window.devicePixelRatio || 1;
+    function drawClustered(ctx, list, view, now, ratio) {
         clusters = group(list, view, now);
+        ctx.font = 'bold 12px ' + FONT;
+        ctx.textAlign = 'center';
+        ctx.textBaseline = 'middle';
         for (const c of clusters) {
             const x = c.px - view.left, y = c.py - view.top;
             if (c.members.length === 1) {
-                drawVehicle(ctx, c.members[0], x, y);
+                drawVehicle(ctx, c.members[0], x, y, ratio);
+                ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
             } else {
-                const image = clusterSprite(c.members.length, ratio);
-                const half = image.width / ratio / 2;
-                ctx.drawImage(image, x - half, y - half, half * 2, half * 2);
+                drawCluster(ctx, c, x, y);
             }
         }
     }
 
     // Draws each vehicle once per few pixels: one drawn on top of another hides it anyway.
-    function drawSingles(ctx, list, view, now) {
-        clusters = [];
+    function drawSingles(ctx, list, view, now, ratio) {
         const seen = new Set();
         const screen = [];
         for (let i = list.length - 1; i >= 0; i--) {
@@ -352,7 +291,8 @@ const OrvaVehicles = (() => {
             }
         }
         screen.reverse();
-        screen.forEach(([v, x, y]) => drawVehicle(ctx, v, x, y));
+        screen.forEach(([v, x, y]) => drawVehicle(ctx, v, x, y, ratio));
+        ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
         if (settings.labels()) {
             drawLabels(ctx, screen, view);
         }
@@ -364,22 +304,20 @@ const OrvaVehicles = (() => {
         const x1 = (view.left + view.size.x + MARGIN) / view.scale, y1 = (view.top + view.size.y + MARGIN) / view.scale;
         const followed = vehicles.get(active);
         const list = query(x0, y0, x1, y1).filter((v) => v !== followed && inView(view, position(v, started), MARGIN));
-        if (followed && inView(view, position(followed, started), MARGIN)) {
-            list.push(followed);
-        }
+        const top = followed && inView(view, position(followed, started), MARGIN) ? [followed] : [];
+        const ratio = window.devicePixelRatio || 1;
         if (view.zoom < settings.clusterZoom) {
-            drawClustered(ctx, list.filter((v) => v !== followed), view, started);
-            if (list.includes(followed)) {
-                drawSingles(ctx, [followed], view, started);
-            }
+            drawClustered(ctx, list, view, started, ratio);
+            drawSingles(ctx, top, view, started, ratio);
         } else {
-            drawSingles(ctx, list, view, started);
+            clusters = [];
+            drawSingles(ctx, list.concat(top), view, started, ratio);
         }
         const ms = performance.now() - started;
         stats.frames += 1;
         stats.totalMs += ms;
         stats.maxMs = Math.max(stats.maxMs, ms);
-        if (list.some((v) => v.from)) {
+        if (list.some((v) => v.from) || top.some((v) => v.from)) {
             layer.redraw();
         }
     }
@@ -498,7 +436,7 @@ const OrvaVehicles = (() => {
             vehicles.set(plate, v);
         }
         const was = v.world && position(v, now);
-        Object.assign(v, info, { src, heading: heading(info.direction), colour: statusColour(info.status) });
+        Object.assign(v, info, { src, angle: heading(info.direction) * Math.PI / 180, colour: statusColour(info.status) });
         if (moved) {
             place(v);
         }
@@ -529,7 +467,6 @@ const OrvaVehicles = (() => {
 
     function setActive(plate) {
         active = String(plate ?? '');
-        trail.plate = active;
         trail.src = [];
         redrawTrail();
         const v = vehicles.get(active);
@@ -562,6 +499,7 @@ const OrvaVehicles = (() => {
 
     function attach(leafletMap) {
         map = leafletMap;
+        // Above the custom points' icons (600), below their names and the popups.
         map.createPane('orvaVehicles').style.zIndex = 610;
         layer = new OrvaCanvasLayer(draw, { pane: 'orvaVehicles' }).addTo(map);
         trail.line = L.polyline([], { color: '#1d6fd6', weight: 4, opacity: 0.75, interactive: false }).addTo(map);

@@ -43,5 +43,6 @@ private:
     PumpWait& m_wait;
     QList<Pending> m_pending;
     bool m_loading = false;
-    bool m_complete = false;
+    // A page that has loaded nothing yet is an empty, complete document.
+    bool m_complete = true;
 };

@@ -5,8 +5,11 @@ set(modules "${SOURCE_DIR}/node_modules")
 set(core_parts common datum canvas-layer basemap vehicles points tools core)
 
 file(REMOVE_RECURSE "${OUT_DIR}")
-file(GLOB pages "${SOURCE_DIR}/*.htm")
-file(COPY ${pages} "${SOURCE_DIR}/mapconfig.js" "${SOURCE_DIR}/css" "${SOURCE_DIR}/icons" DESTINATION "${OUT_DIR}")
+# The four pages differ only in their name, which picks the page's coordinate system and tiles.
+foreach(PAGE 51map BaiDuMap GoogleMap_V2 GoogleMap_V3)
+    configure_file("${SOURCE_DIR}/page.htm.in" "${OUT_DIR}/${PAGE}.htm" @ONLY)
+endforeach()
+file(COPY "${SOURCE_DIR}/mapconfig.js" "${SOURCE_DIR}/css" "${SOURCE_DIR}/icons" DESTINATION "${OUT_DIR}")
 file(COPY "${modules}/leaflet/dist/leaflet.js" "${modules}/leaflet/dist/leaflet.css" "${modules}/leaflet/dist/images"
      "${modules}/leaflet/LICENSE" DESTINATION "${OUT_DIR}/lib/leaflet")
 

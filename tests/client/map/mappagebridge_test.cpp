@@ -267,6 +267,17 @@ TEST_F(MapPageBridgeTest, TheMapProxyIsTheProgramsAndAsksTheServerFirst)
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
 }
 
+// The published reference values of the two offsets; outside China nothing moves.
+TEST(LocalGeoServices, ConvertsToTheNationalAndBaiduSystems)
+{
+    LocalGeoServices geo;
+    EXPECT_EQ(geo.ConvertCoordinates(u"google"_qs, u"116.404"_qs, u"39.915"_qs), u"116.410244,39.916404"_qs);
+    EXPECT_EQ(geo.ConvertCoordinates(u"baidu"_qs, u"116.404"_qs, u"39.915"_qs), u"116.416627,39.922700"_qs);
+    EXPECT_EQ(geo.ConvertCoordinates(u"google"_qs, u"2.3522"_qs, u"48.8566"_qs), u"2.352200,48.856600"_qs);
+    EXPECT_EQ(geo.ConvertCoordinates(u"bing"_qs, u"116.404"_qs, u"39.915"_qs), ConversionFailed);
+    EXPECT_EQ(geo.ConvertCoordinates(u"google"_qs, u"east"_qs, u"39.915"_qs), ConversionFailed);
+}
+
 TEST(MapDisplayLine, ReadsTheFixAndTheCorrectionFlag)
 {
     const auto read = ReadMapDisplayLine(u"粤A1,2026-12-13,10:00:05,113.264385,23.129112,42,ACC开,门开,超速,东北,false,true,3,17"_qs);

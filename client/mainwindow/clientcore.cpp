@@ -26,6 +26,7 @@ ClientCore::ClientCore(SysConfig& config_, QString programDirectory_, const Cloc
     link.decoder().DebugEcho = false;
     business.archive = &alarmLog;
     mapBridge.hooks.fetchProxyParams = [this] { return dm.GetProxyParam(QStringLiteral("ditu")); };
+    mapBridge.hooks.LoadCustomPoints = [this] { points.LoadCustomPoints(); };
     alarmReception.ArchiveAlarm = [this](const QString& plate, const QString& target, const TAlarmData& alarm) {
         return alarmLog.ArchiveAlarm(plate, target, alarm);
     };

@@ -11,6 +11,7 @@
 #include "livetableview.h"
 #include "mainstatusbar.h"
 #include "mappanel.h"
+#include "maptypes.h"
 #include "messagearea.h"
 #include "networksettingsdialog.h"
 #include "passwordchangedialog.h"
@@ -92,7 +93,7 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
     , m_gridCommands(new GridCommands(core.prompter, Caption, this))
     , m_commands(std::make_unique<CommandSender>(core.registries, core.link, core.prompter))
     , m_mapPanel(new MapPanel(core.config, core.mapBridge, core.points, core.pointGrid,
-                              QDir(core.programDirectory).filePath(QStringLiteral("NEW_MAP/MapPages"))))
+                              QDir(core.programDirectory).filePath(MapPagesFolder)))
     , m_pointView(&m_mapPanel->pointView())
     , m_settings(new SettingsToolBar(core.config, QDir(core.programDirectory).filePath(QStringLiteral("skins"))))
     , m_plateBox(new PlateBox(core.monitor, core.registries))

@@ -40,8 +40,21 @@ QString CustomPoints::newPointMapType() const
     return m_map.mapType() == BaiduMapName ? BaiduMapName : GoogleMapName;
 }
 
+int CustomPoints::rowOf(const QString& guid) const
+{
+    for (int row = 0; row < m_grid.rowCount(); ++row) {
+        if (m_grid.record(row).GUIDt == guid) {
+            return row;
+        }
+    }
+    return -1;
+}
+
 void CustomPoints::showMarker(int row)
 {
+    if (!validRow(m_grid, row)) {
+        return;
+    }
     const CustomPoint& point = m_grid.record(row);
     if (!m_map.markersShown() || !drawnHere(point.ditutype)) {
         return;
@@ -114,14 +127,15 @@ bool CustomPoints::SavePoint(PointForm& form)
     point.memot = form.memo.trimmed();
     point.addresst = form.address.trimmed();
     point.imageid = form.icon;
-    const bool editing = form.xiugai_flag && validRow(m_grid, form.xiugai_linet);
-    point.xuhao = editing ? form.xiugai_linet + 1 : m_grid.rowCount() + 1;
-    const bool stored = lngOk && latOk && (editing ? m_store.Update(point) : !form.xiugai_flag && m_store.Insert(point));
+    // The grid may have been reloaded while the editor was open: the edited row is found anew.
+    const int editedRow = form.xiugai_flag ? rowOf(point.GUIDt) : -1;
+    point.xuhao = form.xiugai_flag ? form.xiugai_linet + 1 : m_grid.rowCount() + 1;
+    const bool stored = lngOk && latOk && (form.xiugai_flag ? m_store.Update(point) : m_store.Insert(point));
     if (!stored) {
         m_prompter.inform(QStringLiteral("保存失败！"));
         return false;
     }
-    const int row = editing ? form.xiugai_linet : m_grid.append(point);
+    const int row = form.xiugai_flag ? editedRow : m_grid.append(point);
     m_grid.change(row, [&point](CustomPoint& shown) { shown = point; });
     form.t_guidt = point.GUIDt;
     form.mapType = point.ditutype;
@@ -172,7 +186,8 @@ void CustomPoints::CenterPoint(const QList<int>& rows)
         if (!validRow(m_grid, row) || m_grid.record(row).GUIDt.isEmpty()) {
             continue;
         }
-        const CustomPoint& point = m_grid.record(row);
+        // A copy: the map call lets events run, which may reload the grid.
+        const CustomPoint point = m_grid.record(row);
         if (m_map.markersShown() && drawnHere(point.ditutype)) {
             m_map.CenterMarker(MapScripts::PlainDecimal(point.t_long), MapScripts::PlainDecimal(point.t_lat), point.GUIDt);
         }

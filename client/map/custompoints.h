@@ -61,6 +61,8 @@ public:
     static QString NewPointGuid();
 
 private:
+    // -1 when no row holds the point.
+    int rowOf(const QString& guid) const;
     void showMarker(int row);
 
     CustomPointStore& m_store;

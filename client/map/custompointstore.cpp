@@ -25,6 +25,7 @@ void bindPoint(QSqlQuery& query, const CustomPoint& point)
     query.bindValue(QStringLiteral(":addresst"), point.addresst.trimmed());
 }
 
+// True when the statement changed a row.
 bool execute(const QString& statement, const CustomPoint& point)
 {
     QSqlQuery query(database());
@@ -32,7 +33,7 @@ bool execute(const QString& statement, const CustomPoint& point)
         return false;
     }
     bindPoint(query, point);
-    return query.exec();
+    return query.exec() && query.numRowsAffected() > 0;
 }
 
 } // namespace
@@ -59,7 +60,6 @@ bool CustomPointStore::Open()
     if (!QDir().mkpath(QFileInfo(file).absolutePath())) {
         return false;
     }
-    const bool created = !QFileInfo::exists(file);
     QSqlDatabase points = QSqlDatabase::contains(ConnectionName)
         ? database()
         : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName);
@@ -67,13 +67,11 @@ bool CustomPointStore::Open()
     if (!points.open()) {
         return false;
     }
-    if (created) {
-        // A failure here leaves an empty database, as a table that exists already would.
-        QSqlQuery(points).exec(QStringLiteral(
-            "CREATE TABLE custompoint(recno INTEGER PRIMARY KEY AUTOINCREMENT, xuhao int NULL, mingcheng varchar(200), "
-            "ditutype varchar(50), t_long float NULL, t_lat float NULL, imageid int NULL, memot text, GUIDt varchar(50), "
-            "addresst text, syncflag int NULL)"));
-    }
+    // A failure here shows at the first statement.
+    QSqlQuery(points).exec(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS custompoint(recno INTEGER PRIMARY KEY AUTOINCREMENT, xuhao int NULL, mingcheng varchar(200), "
+        "ditutype varchar(50), t_long float NULL, t_lat float NULL, imageid int NULL, memot text, GUIDt varchar(50), "
+        "addresst text, syncflag int NULL)"));
     return true;
 }
 

@@ -21,7 +21,7 @@ struct CustomPoint {
 };
 
 // The user's own map points: "data/UsrCustomPoint_680.db" (SQLite) in the program directory,
-// created with its custompoint table when missing, open for the whole run under one connection.
+// created with its custompoint table where missing, open for the whole run under one connection.
 class CustomPointStore {
 public:
     static inline const QString ConnectionName = QStringLiteral("UsrCustomPoint");
@@ -37,7 +37,7 @@ public:
 
     // Ordered by name, equal names in the order they were stored; nullopt when reading fails.
     std::optional<QList<CustomPoint>> LoadAll() const;
-    // Each false when the statement fails.
+    // Each false when the statement fails or finds no row.
     bool Insert(const CustomPoint& point) const;
     bool Update(const CustomPoint& point) const;
     bool Delete(const QString& guid) const;

@@ -6,6 +6,8 @@
 #include "runlog.h"
 #include "sysconfig.h"
 
+#include <QScopedValueRollback>
+
 ImmediateMapDisplay::ImmediateMapDisplay(MapPageBridge& map, MapState& state, const SysConfig& config)
     : m_map(map)
     , m_state(state)
@@ -25,10 +27,12 @@ void ImmediateMapDisplay::queueMap(const QString& line)
 
 void ImmediateMapDisplay::show(const QString& line, bool active)
 {
-    // A page that is still loading has no functions to call yet.
-    if (m_state.MAP_WEB_RESET_flag) {
+    // A page that is still loading has no functions to call yet; a line that arrives while
+    // another waits for the page would overtake it, so it is left out.
+    if (m_state.MAP_WEB_RESET_flag || m_showing) {
         return;
     }
+    const QScopedValueRollback showing(m_showing, true);
     const std::optional<MapDisplayFix> read = ReadMapDisplayLine(line);
     if (!read) {
         WriteLog(QStringLiteral("车辆位置地图显示出错!"));

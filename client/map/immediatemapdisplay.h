@@ -22,4 +22,5 @@ private:
     MapPageBridge& m_map;
     MapState& m_state;
     const SysConfig& m_config;
+    bool m_showing = false;
 };

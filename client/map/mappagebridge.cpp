@@ -74,15 +74,26 @@ void MapPageBridge::LoadMapPage()
         return;
     }
     if (const MapType* type = FindMapType(typeName)) {
+        const int load = ++m_loads;
         m_state.MAP_WEB_RESET_flag = true;
         if (hooks.enableTools) {
             hooks.enableTools(type->tools);
         }
-        m_page.load(QDir(m_programDirectory).filePath(type->page.toString()));
+        m_page.load(QDir(m_programDirectory).filePath(MapPagesFolder + u'/' + type->page.toString()));
         m_wait.waitUntil([this] { return !m_page.busy() || !mapSwitchOn(); }, ReadyWaitMs);
         WaitMapPageReady(true);
+        if (load != m_loads) {
+            return;
+        }
         const bool map51 = typeName == Map51Name;
-        run(MapScripts::Initialise(m_config.init_long, m_config.init_lat, m_config.bq_flag == SwitchOn, map51), {});
+        const bool labels = m_config.bq_flag == SwitchOn;
+        std::optional<QString> initialise = MapScripts::Initialise(m_config.init_long, m_config.init_lat, labels, map51);
+        if (!initialise) {
+            // A position that is no number would leave the page without a map.
+            const SysConfig defaults;
+            initialise = MapScripts::Initialise(defaults.init_long, defaults.init_lat, labels, map51);
+        }
+        run(*initialise);
         if (map51) {
             run(MapScripts::ToolSetUp());
         }
@@ -152,17 +163,19 @@ QString MapPageBridge::ShowVehicleOnMap(MapFix fix, bool correct)
 {
     fix.plate = fix.plate.toUpper();
     QString correctionTime;
+    bool corrected = false;
     if (correct) {
         const QString converted = m_geo.ConvertCoordinates(CorrectionServiceOf(mapType()), fix.lng, fix.lat);
         const qsizetype comma = converted.indexOf(u',');
-        const bool corrected = converted != ConversionFailed && comma >= 0;
-        run(MapScripts::CorrectionFlag(corrected), ShowFailed);
+        corrected = converted != ConversionFailed && comma >= 0;
         if (corrected) {
             fix.lng = converted.left(comma);
             fix.lat = converted.mid(comma + 1);
             correctionTime = DateTimeText::formatTime(DateTimeText::parseDateTime(fix.time).time());
         }
     }
+    // Also for a fix shown without correction: the page reads every position by this flag.
+    run(MapScripts::CorrectionFlag(corrected), ShowFailed);
     waitIfModeSet(true);
     run(MapScripts::BeginMonitoring(fix), ShowFailed);
     return correctionTime;
@@ -170,31 +183,32 @@ QString MapPageBridge::ShowVehicleOnMap(MapFix fix, bool correct)
 
 void MapPageBridge::SetActiveVehicle(const QString& plate)
 {
-    m_state.active_cart = plate.trimmed().toUpper();
+    const QString active = plate.trimmed().toUpper();
+    m_state.active_cart = active;
     waitIfModeSet(false);
     m_state.ActiveFixCount = 0;
-    run(MapScripts::SetActiveCar(m_state.active_cart));
+    run(MapScripts::SetActiveCar(active));
 }
 
-void MapPageBridge::RemoveVehicleFromMap(const QString& plate)
+void MapPageBridge::RemoveVehicleFromMap(QString plate)
 {
     waitIfModeSet(true);
     run(MapScripts::RemoveMobile(plate));
 }
 
-void MapPageBridge::ShowMarker(const MapMarker& marker)
+void MapPageBridge::ShowMarker(MapMarker marker)
 {
     waitIfModeSet(true);
     run(MapScripts::MarkerShow(marker), MarkerFailed);
 }
 
-void MapPageBridge::RemoveMarker(const QString& guid)
+void MapPageBridge::RemoveMarker(QString guid)
 {
     waitIfModeSet(true);
     run(MapScripts::MarkerRemove(guid), MarkerFailed);
 }
 
-void MapPageBridge::CenterMarker(const QString& lng, const QString& lat, const QString& guid)
+void MapPageBridge::CenterMarker(QString lng, QString lat, QString guid)
 {
     waitIfModeSet(true);
     run(MapScripts::MarkerCenter(lng, lat, guid), QStringLiteral("标注信息居中显示出错!"));

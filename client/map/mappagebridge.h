@@ -23,7 +23,8 @@ struct PickedPoint {
 
 // Everything the client says to the main map page: which page is loaded, and every script
 // call with its text and the moment it is made. Main thread only; the waits let other events
-// run, so a caller may find the window changed when a call returns.
+// run, so a caller may find the window changed when a call returns, and the calls that wait take
+// their texts by value.
 class MapPageBridge final : public MapBridge {
 public:
     // What a page load does beyond the bridge's own work.
@@ -51,11 +52,11 @@ public:
     // The correction time (the fix's time of day) when the coordinates were converted, else empty.
     QString ShowVehicleOnMap(MapFix fix, bool correct);
     void SetActiveVehicle(const QString& plate) override;
-    void RemoveVehicleFromMap(const QString& plate);
+    void RemoveVehicleFromMap(QString plate);
 
-    void ShowMarker(const MapMarker& marker);
-    void RemoveMarker(const QString& guid);
-    void CenterMarker(const QString& lng, const QString& lat, const QString& guid);
+    void ShowMarker(MapMarker marker);
+    void RemoveMarker(QString guid);
+    void CenterMarker(QString lng, QString lat, QString guid);
     void ClearMarkers();
 
     // The page takes the label switch's new state.
@@ -97,4 +98,6 @@ private:
     GeoServices& m_geo;
     Prompter& m_prompter;
     const QString m_programDirectory;
+    // Counts page loads: a load whose waits let a newer one start leaves the page to it.
+    int m_loads = 0;
 };

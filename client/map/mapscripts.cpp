@@ -1,5 +1,7 @@
 #include "mapscripts.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace MapScripts {
@@ -28,9 +30,10 @@ QString JsString(const QString& text)
         case u'\n': literal += u"\\n"; break;
         case u'\r': literal += u"\\r"; break;
         default:
-            // Other control characters and the two line separators JavaScript counts as line ends.
-            if (c.unicode() < 0x20 || c.unicode() == 0x2028 || c.unicode() == 0x2029) {
-                literal += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            // Other control characters, the two line separators JavaScript counts as line ends,
+            // and surrogates, which a broken pair would otherwise turn into a replacement character.
+            if (c.unicode() < 0x20 || c.unicode() == 0x2028 || c.unicode() == 0x2029 || c.isSurrogate()) {
+                literal += QStringLiteral("\\u%1").arg(uint(c.unicode()), 4, 16, QLatin1Char('0'));
             } else {
                 literal += c;
             }
@@ -42,24 +45,18 @@ QString JsString(const QString& text)
 
 std::optional<QString> JsNumber(const QString& text)
 {
-    const QString trimmed = text.trimmed();
     bool ok = false;
-    const double value = trimmed.toDouble(&ok);
+    const double value = text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value)) {
         return std::nullopt;
     }
-    return trimmed;
+    // Written anew: JavaScript reads a leading zero as an octal number or a syntax error.
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 QString PlainDecimal(double value)
 {
-    QString text = QString::number(value, 'f', 12);
-    while (text.endsWith(u'0')) {
-        text.chop(1);
-    }
-    if (text.endsWith(u'.')) {
-        text.chop(1);
-    }
+    const QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
     return text == u"-0" ? QStringLiteral("0") : text;
 }
 

@@ -30,7 +30,8 @@ struct MapMarker {
 
 // The script texts sent to the map page. Texts from data go in as quoted, escaped string
 // literals, so no plate or address can break a call or run code of its own; a number goes in
-// only when it reads as a finite number, otherwise the call is not built.
+// only when it reads as a finite number, written in the shortest form that reads back the same;
+// otherwise the call is not built.
 namespace MapScripts {
 
 QString JsString(const QString& text);

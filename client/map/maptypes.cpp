@@ -5,10 +5,10 @@
 namespace {
 
 const MapType MapTypes[] = {
-    {u"51地图", u"NEW_MAP/MapPages/51map.htm", true},
-    {u"谷歌地图V2", u"NEW_MAP/MapPages/GoogleMap_V2.htm", false},
-    {u"谷歌地图V3", u"NEW_MAP/MapPages/GoogleMap_V3.htm", false},
-    {u"百度地图", u"NEW_MAP/MapPages/BaiDuMap.htm", false},
+    {u"51地图", u"51map.htm", true},
+    {u"谷歌地图V2", u"GoogleMap_V2.htm", false},
+    {u"谷歌地图V3", u"GoogleMap_V3.htm", false},
+    {u"百度地图", u"BaiDuMap.htm", false},
 };
 
 } // namespace

@@ -2,7 +2,10 @@
 
 #include <QString>
 
-// A map type the selector can name, the page that shows it and whether it has the map tools.
+// The folder of the map pages in the program directory.
+inline const QString MapPagesFolder = QStringLiteral("NEW_MAP/MapPages");
+
+// A map type the selector can name, its page in the pages folder and whether it has the map tools.
 struct MapType {
     QStringView name;
     QStringView page;

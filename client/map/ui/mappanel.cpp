@@ -65,7 +65,11 @@ MapPanel::MapPanel(SysConfig& config, MapPageBridge& map, CustomPoints& points, 
     layout->addWidget(m_split, 1);
 
     m_map.hooks.enableTools = [this](bool enabled) { enableTools(enabled); };
-    m_map.hooks.LoadCustomPoints = [this] { m_points.LoadCustomPoints(); };
+}
+
+MapPanel::~MapPanel()
+{
+    m_map.hooks.enableTools = nullptr;
 }
 
 void MapPanel::showPage(QWebEnginePage* page)
@@ -119,13 +123,13 @@ QToolBar* MapPanel::buildToolBar()
     QPushButton* home = addButton(bar, QStringLiteral("设置地图默认初始位置"), QStringLiteral("dxBarButton11"), {});
     connect(home, &QPushButton::clicked, this, [this, home] { whileDisabled(home, [this] { m_map.SetInitialPosition(); }); });
     bar->addSeparator();
-    QPushButton* animation = addButton(bar, QStringLiteral("开启动画"), QStringLiteral("Button6"), {});
-    connect(animation, &QPushButton::clicked, this, [this, animation] { animation->setText(m_map.ToggleAnimation(animation->text())); });
-    QPushButton* boxZoom = addButton(bar, QStringLiteral("开启拉框"), QStringLiteral("Button3"), {});
-    connect(boxZoom, &QPushButton::clicked, this, [this, boxZoom] { boxZoom->setText(m_map.ToggleBoxZoom(boxZoom->text())); });
+    m_animation = addButton(bar, QStringLiteral("开启动画"), QStringLiteral("Button6"),
+                            [this] { m_animation->setText(m_map.ToggleAnimation(m_animation->text())); });
+    m_boxZoom = addButton(bar, QStringLiteral("开启拉框"), QStringLiteral("Button3"),
+                          [this] { m_boxZoom->setText(m_map.ToggleBoxZoom(m_boxZoom->text())); });
     QPushButton* distance = addButton(bar, QStringLiteral("开启测距"), QStringLiteral("Button4"), [this] { m_map.MeasureDistance(); });
     QPushButton* area = addButton(bar, QStringLiteral("开启测面"), QStringLiteral("Button5"), [this] { m_map.MeasureArea(); });
-    m_tools = {boxZoom, distance, area, animation};
+    m_tools = {m_boxZoom, distance, area, m_animation};
     bar->addSeparator();
     addPointMenu(bar);
     return bar;
@@ -194,6 +198,9 @@ void MapPanel::editPoint(bool picked)
 
 void MapPanel::enableTools(bool enabled)
 {
+    // A page just loaded has its animation and box zoom off.
+    m_animation->setText(QStringLiteral("开启动画"));
+    m_boxZoom->setText(QStringLiteral("开启拉框"));
     for (QPushButton* tool : std::as_const(m_tools)) {
         tool->setEnabled(enabled);
     }

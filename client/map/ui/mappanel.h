@@ -24,6 +24,7 @@ class MapPanel final : public QWidget {
 public:
     MapPanel(SysConfig& config, MapPageBridge& map, CustomPoints& points, CustomPointTableModel& pointGrid,
              const QString& pagesDirectory, QWidget* parent = nullptr);
+    ~MapPanel() override;
 
     // The browser shows this page; without one the map area stays empty.
     void showPage(QWebEnginePage* page);
@@ -52,6 +53,8 @@ private:
     QSplitter* m_split;
     GridView* m_pointView;
     QComboBox* m_mapType = nullptr;
+    QPushButton* m_animation = nullptr;
+    QPushButton* m_boxZoom = nullptr;
     QList<QPushButton*> m_tools;
     struct Switch {
         QComboBox* box;

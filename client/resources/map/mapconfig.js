@@ -21,5 +21,5 @@ var ORVA_MAP_CONFIG = {
     // Positions kept in the followed vehicle's trail; older ones are dropped.
     trailMaxPoints: 20000,
     // Smooth zoom and pan and gliding vehicles at start (51map switches them with maps.mapCartoonControl).
-    animation: true,
+    animation: false,
 };

@@ -124,6 +124,29 @@ TEST_F(CustomPointsTest, EditingKeepsThePointsMapType)
     EXPECT_TRUE(pointCalls().isEmpty());
 }
 
+// Events run while the editor is open: the grid may be reloaded, or the point deleted.
+TEST_F(CustomPointsTest, AnEditSavesTheEditedPointWhateverHappenedMeanwhile)
+{
+    save(u"B"_qs, u"51地图"_qs);
+    points.EditPoint(0, [&](PointForm& form) {
+        save(u"A"_qs, u"51地图"_qs);
+        points.LoadCustomPoints();
+        form.memo = u"改过"_qs;
+        return points.SavePoint(form);
+    });
+    ASSERT_EQ(grid.rowCount(), 2);
+    EXPECT_EQ(grid.record(0).mingcheng, u"A"_qs);
+    EXPECT_TRUE(grid.record(0).memot.isEmpty());
+    EXPECT_EQ(grid.record(1).memot, u"改过"_qs);
+
+    points.EditPoint(0, [&](PointForm& form) {
+        points.DeletePoints({0});
+        return points.SavePoint(form);
+    });
+    EXPECT_EQ(fixture.prompter.texts(), QStringList{u"保存失败！"_qs});
+    EXPECT_EQ(grid.rowCount(), 1);
+}
+
 TEST_F(CustomPointsTest, DeletingAnotherMapsPointMakesNoMapCall)
 {
     const QString baidu = save(u"油站"_qs, u"百度地图"_qs);

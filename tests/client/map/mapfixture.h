@@ -20,11 +20,17 @@ public:
     }
     bool waitUntil(const std::function<bool()>& condition, int) override
     {
+        if (onWait) {
+            std::exchange(onWait, {})();
+        }
         const bool holds = condition();
         m_page.scripts.append(holds ? QStringLiteral("<wait>") : QStringLiteral("<blocked>"));
         return holds;
     }
     void pump() override {}
+
+    // Runs once inside the next wait, as an event would.
+    std::function<void()> onWait;
 
 private:
     RecordingMapPage& m_page;

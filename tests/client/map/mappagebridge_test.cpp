@@ -4,6 +4,7 @@
 #include "mapproxy.h"
 
 #include <QNetworkProxy>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -59,9 +60,13 @@ TEST_F(MapPageBridgeTest, FixesAreShownWithTheirTextsQuoted)
 {
     MapFix fix = Fix;
     fix.detail = u"门'开\n"_qs;
+    fix.speed = u"042"_qs;
     EXPECT_EQ(map.ShowVehicleOnMap(fix, false), QString());
-    EXPECT_EQ(page.scripts, QStringList{u"BeginMonitoring_new(113.264385, 23.129112, '粤A12345', 42, '2026-12-13 10:00:05', "
-                                        "'ACC开 定位', '门\\'开\\n', 'false','东北') ;"_qs});
+    // The page reads each position by the correction flag, so it comes with every fix; a number
+    // is written anew, as a leading zero would make JavaScript read it as octal.
+    EXPECT_EQ(page.scripts, (QStringList{u" xz = false ;"_qs,
+                                         u"BeginMonitoring_new(113.264385, 23.129112, '粤A12345', 42, '2026-12-13 10:00:05', "
+                                         "'ACC开 定位', '门\\'开\\n', 'false','东北') ;"_qs}));
 }
 
 TEST_F(MapPageBridgeTest, CorrectedFixesCarryTheConvertedPositionAndTheirTime)
@@ -133,11 +138,11 @@ TEST_F(MapPageBridgeTest, SystemModeWaitsBeforeTheListedCalls)
         for (const auto& example : cases) {
             page.scripts.clear();
             example.call(map);
-            ASSERT_FALSE(page.scripts.isEmpty()) << example.name;
-            const bool waited = page.scripts.first().startsWith(u'<');
-            EXPECT_EQ(waited ? page.scripts.first() : QString(), mode == 1 ? example.waitWithModeSet : QString())
+            const QStringList waits = page.scripts.filter(QRegularExpression(u"^<"_qs));
+            const QString expected = mode == 1 ? example.waitWithModeSet : QString();
+            EXPECT_EQ(waits, expected.isEmpty() ? QStringList() : QStringList{expected})
                 << example.name << " with System_Mode " << mode;
-            EXPECT_EQ(page.scripts.size(), waited ? 2 : 1) << example.name;
+            EXPECT_FALSE(page.scripts.last().startsWith(u'<')) << example.name;
         }
     }
 }
@@ -173,6 +178,38 @@ TEST_F(MapPageBridgeTest, LoadingAPageInitialisesItAndRestoresTheTargetAndPoints
     EXPECT_EQ(page.scripts[3], u"initialize(113.2759952545166,23.117055306224895);\r\n showmarker = false ; \r\n Map_ClearOverlays(); "_qs);
     EXPECT_EQ(page.scripts.size(), 5);
     EXPECT_EQ(steps, (QStringList{u"tools off"_qs, u"loading"_qs}));
+}
+
+// A page left without a map is worse than the default place: an initial position that is no
+// number falls back to it.
+TEST_F(MapPageBridgeTest, AnInitialPositionThatIsNoNumberFallsBackToTheDefault)
+{
+    config.ditu_combo = u"百度地图"_qs;
+    config.init_long = u"113.2);alert(1"_qs;
+    config.init_lat = u"023.5"_qs;
+    map.LoadMapPage();
+    EXPECT_TRUE(page.scripts.contains(u"initialize(113.2759952545166,23.117055306224895);\r\n showmarker = false ; \r\n Map_ClearOverlays(); "_qs));
+    config.init_long = u"0113.5"_qs;
+    page.scripts.clear();
+    map.LoadMapPage();
+    EXPECT_TRUE(page.scripts[3].startsWith(u"initialize(113.5,23.5);"_qs)) << page.scripts[3].toStdString();
+}
+
+// A load that lets a newer one start during its waits leaves the page to the newer one.
+TEST_F(MapPageBridgeTest, ALoadOvertakenDuringItsWaitsStops)
+{
+    config.ditu_combo = u"51地图"_qs;
+    wait.onWait = [&] {
+        config.ditu_combo = u"百度地图"_qs;
+        map.LoadMapPage();
+    };
+    map.LoadMapPage();
+    EXPECT_EQ(page.loads, (QStringList{u"/program/NEW_MAP/MapPages/51map.htm"_qs, u"/program/NEW_MAP/MapPages/BaiDuMap.htm"_qs}));
+    const QStringList initialised = page.scripts.filter(QRegularExpression(u"^initialize"_qs));
+    ASSERT_EQ(initialised.size(), 1);
+    EXPECT_TRUE(initialised[0].endsWith(u" Map_ClearOverlays(); "_qs));
+    EXPECT_TRUE(page.scripts.filter(u"LTPolyLineControl"_qs).isEmpty());
+    EXPECT_FALSE(state.MAP_WEB_RESET_flag);
 }
 
 TEST_F(MapPageBridgeTest, AMapTypeWithoutAPageStillGetsTheTargetAndPoints)
@@ -304,9 +341,9 @@ TEST_F(ImmediateMapDisplayTest, TheActiveTargetIsSetAgainPastItsFixLimit)
     for (int fix = 0; fix < 3; ++fix) {
         display.queueActive(line);
     }
-    EXPECT_EQ(page.scripts.size(), 4);
-    EXPECT_EQ(page.scripts[2], u"SetActiveCar('粤A1') ;"_qs);
-    EXPECT_TRUE(page.scripts[3].startsWith(u"BeginMonitoring_new(113.264385"_qs));
+    EXPECT_EQ(page.scripts.size(), 7);
+    EXPECT_EQ(page.scripts[4], u"SetActiveCar('粤A1') ;"_qs);
+    EXPECT_TRUE(page.scripts[6].startsWith(u"BeginMonitoring_new(113.264385"_qs));
     EXPECT_EQ(state.ActiveFixCount, 0);
 }
 

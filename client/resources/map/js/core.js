@@ -9,7 +9,7 @@
         GoogleMap_V2: { corrected: 'gcj02', tools: false },
         GoogleMap_V3: { corrected: 'gcj02', tools: false },
     };
-    const DEFAULTS = { tileErrorLimit: 4, initialZoom: 12, clusterZoom: 11, trailMaxPoints: 20000, animation: true, pages: {} };
+    const DEFAULTS = { tileErrorLimit: 4, initialZoom: 12, clusterZoom: 11, trailMaxPoints: 20000, animation: false, pages: {} };
     // Where the map opens when the client sends no usable centre: all of China.
     const FALLBACK_VIEW = [[35.86, 104.19], 4];
     const WORLD_ZOOM = [2, 18];
@@ -20,7 +20,7 @@
     const state = {
         map: null,
         datum: source.url && OrvaDatum.names.includes(source.datum) ? source.datum : 'wgs84',
-        animation: config.animation !== false,
+        animation: config.animation === true,
         labels: true,
     };
 
@@ -37,7 +37,9 @@
 
     // [lng, lat] from what the client sent, or null (and lastError) when it is no position.
     function lngLat(lng, lat, call) {
-        const x = Number(lng), y = Number(lat);
+        // Number('') and Number(false) are 0: only numbers and number texts count.
+        const number = (v) => (typeof v === 'number' || (typeof v === 'string' && v.trim() !== '') ? Number(v) : NaN);
+        const x = number(lng), y = number(lat);
         if (Number.isFinite(x) && Number.isFinite(y) && Math.abs(x) <= 180 && Math.abs(y) <= 90) {
             return [x, y];
         }

@@ -35,13 +35,14 @@ const OrvaVehicles = (() => {
     let map = null;
     let layer = null;
     let clusters = [];
-    let active = '';
+    // The followed vehicle's plate; null when none is followed.
+    let active = null;
     let popup = null;
     let popupPlate = '';
 
     function heading(direction) {
         const text = String(direction ?? '').trim();
-        if (text in DIRECTIONS) {
+        if (Object.prototype.hasOwnProperty.call(DIRECTIONS, text)) {
             return DIRECTIONS[text];
         }
         const degrees = Number(text);
@@ -466,7 +467,7 @@ const OrvaVehicles = (() => {
     }
 
     function setActive(plate) {
-        active = String(plate ?? '');
+        active = plate ? String(plate) : null;
         trail.src = [];
         redrawTrail();
         const v = vehicles.get(active);
@@ -521,6 +522,6 @@ const OrvaVehicles = (() => {
         configure, attach, onClick, onHover, update, remove, setActive, clear, reproject, redraw, takeStats,
         count: () => vehicles.size,
         trailLength: () => trail.src.length,
-        activePlate: () => active,
+        activePlate: () => active ?? '',
     };
 })();

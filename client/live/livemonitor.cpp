@@ -7,6 +7,9 @@
 #include "registries.h"
 #include "textutil.h"
 
+#include <algorithm>
+#include <functional>
+
 LiveMonitor::LiveMonitor(Registries& registries, LiveTableModel& liveTable, LinkSender& link, MapBridge& map)
     : m_registries(registries)
     , m_liveTable(liveTable)
@@ -60,6 +63,27 @@ void LiveMonitor::setActiveLiveRow(int row)
 void LiveMonitor::clearActiveTarget()
 {
     m_map.SetActiveVehicle(QString());
+}
+
+void LiveMonitor::StopMonitoring(const QList<int>& rows)
+{
+    QList<int> stopped;
+    for (const int row : rows) {
+        TCarInfo* car = vehicleOfRow(row);
+        if (car == nullptr) {
+            continue;
+        }
+        m_link.SendData(LinkKinds::TerminalCommand, car->terminalNumber, QStringLiteral("67,0"));
+        car->monitoringState = MonitoringState::NotMonitored;
+        if (removeFromMap) {
+            removeFromMap(TrimText(car->plate).toUpper());
+        }
+        stopped.append(row);
+    }
+    std::sort(stopped.begin(), stopped.end(), std::greater<>());
+    for (const int row : std::as_const(stopped)) {
+        m_liveTable.remove(row);
+    }
 }
 
 QList<TCarInfo*> LiveMonitor::plateMatches(const QString& typed) const

@@ -29,6 +29,12 @@ public:
     void setActiveLiveRow(int row);
     // "撤消活动目标".
     void clearActiveTarget();
+    // "停止监控车辆": each vehicle's terminal told to stop reporting, its monitoring ended, its
+    // marker taken off the map, its row deleted.
+    void StopMonitoring(const QList<int>& rows);
+
+    // Takes a plate's marker off the map.
+    std::function<void(const QString& plate)> removeFromMap;
 
     // The plate box: vehicles in registry order whose upper-cased plate equals or contains the
     // typed text (trimmed, upper-cased).

@@ -2,9 +2,9 @@
 
 #include "carinfo.h"
 #include "clock.h"
-#include "datetimetext.h"
 #include "linkrecords.h"
 #include "livetablemodel.h"
+#include "mapdisplayline.h"
 #include "maphandoff.h"
 #include "mapstate.h"
 #include "monitorflags.h"
@@ -162,18 +162,7 @@ void PositionHandler::refreshRow(int row, const TCarInfo& car)
 QString PositionHandler::mapDisplayLine(int row, const TCarInfo& car) const
 {
     const TGpsInfo& info = car.position;
-    return QStringList{TrimText(car.plate).toUpper(),
-                       DateTimeText::formatDate(info.gpsTime.date()),
-                       DateTimeText::formatTime(info.gpsTime.time()),
-                       QString::number(info.longitude, 'f', 6),
-                       QString::number(info.latitude, 'f', 6),
-                       QString::number(int(info.speed)),
-                       TrimText(info.statusText),
-                       TrimText(info.detailText),
-                       DirectionName(info.direction),
-                       QStringLiteral("false"),
-                       QStringLiteral("true"),
-                       QString::number(row),
-                       QString::number(car.vehicleId)}
-        .join(u',');
+    return MapDisplayLine({TrimText(car.plate).toUpper(), info.gpsTime, info.longitude, info.latitude, int(info.speed),
+                           TrimText(info.statusText), TrimText(info.detailText), DirectionName(info.direction), row,
+                           car.vehicleId});
 }

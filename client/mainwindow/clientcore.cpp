@@ -13,7 +13,7 @@ ClientCore::ClientCore(SysConfig& config_, QString programDirectory_, const Cloc
     , dm(http, serverWait, config, registries, clock)
     , link(clock)
     , mapBridge(config, mapState, mapPage, eventLoop, geo, prompter, programDirectory)
-    , positions(registries, liveTable, config, flags, clock, mapDisplay, mapState)
+    , positions(registries, liveTable, config, flags, clock, mapChannels, mapState)
     , alarmLog(programDirectory, clock, registries)
     , business(registries, liveTable, messages, alarms, config, flags, clock, link, prompter)
     , alarmReception(registries, alarms, config, flags, clock)
@@ -27,6 +27,7 @@ ClientCore::ClientCore(SysConfig& config_, QString programDirectory_, const Cloc
     business.archive = &alarmLog;
     mapBridge.hooks.fetchProxyParams = [this] { return dm.GetProxyParam(QStringLiteral("ditu")); };
     mapBridge.hooks.LoadCustomPoints = [this] { points.LoadCustomPoints(); };
+    monitor.removeFromMap = [this](const QString& plate) { mapChannels.queueRemove(plate); };
     alarmReception.ArchiveAlarm = [this](const QString& plate, const QString& target, const TAlarmData& alarm) {
         return alarmLog.ArchiveAlarm(plate, target, alarm);
     };

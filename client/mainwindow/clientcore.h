@@ -11,7 +11,10 @@
 #include "linksupervisor.h"
 #include "livemonitor.h"
 #include "livetablemodel.h"
-#include "immediatemapdisplay.h"
+#include "livemaprows.h"
+#include "mapchannels.h"
+#include "mapdisplaystep.h"
+#include "mappipeline.h"
 #include "mappagebridge.h"
 #include "mapstate.h"
 #include "memorytrimmer.h"
@@ -67,11 +70,14 @@ public:
     MapState mapState;
     LocalGeoServices geo;
     MapPageBridge mapBridge;
-    ImmediateMapDisplay mapDisplay{mapBridge, mapState, config};
+    MapChannels mapChannels;
     CustomPointStore pointStore{programDirectory};
     CustomPointTableModel pointGrid;
     CustomPoints points{pointStore, pointGrid, mapBridge, geo, prompter, eventLoop};
     PositionHandler positions;
+    LiveMapRows mapRows{liveTable, positions};
+    MapDisplayStep mapStep{config, flags, mapState, mapBridge, mapChannels, mapRows};
+    MapPipeline mapPipeline{mapChannels, mapStep};
     AlarmLogStore alarmLog;
     BusinessMessages business;
     AlarmReception alarmReception;

@@ -25,5 +25,6 @@ bool CloseSequence::CloseRequested()
     m_core.config.ditu_on_off = QStringLiteral("关闭");
     m_core.config.link_ditu_show = QStringLiteral("关闭");
     m_core.mapBridge.StopPage();
+    m_core.mapPipeline.stop();
     return true;
 }

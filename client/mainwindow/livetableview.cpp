@@ -33,4 +33,6 @@ LiveTableView::LiveTableView(LiveTableModel& model, LiveMonitor& monitor, QWidge
         }
     });
     rowMenu().addAction(QStringLiteral("撤消活动目标"), this, [&monitor] { monitor.clearActiveTarget(); });
+    rowMenu().addAction(QStringLiteral("停止监控车辆"), this, [this, &monitor] { monitor.StopMonitoring(selectedModelRows()); })
+        ->setObjectName(QStringLiteral("dxBarButton9"));
 }

@@ -24,6 +24,8 @@ MainStatusBar::MainStatusBar(QWidget* parent)
     , m_user(pane(QStringLiteral("UserPane"), 160))
     , m_logOn(pane(QStringLiteral("LogOnPane"), 0))
     , m_alarmRate(pane(QStringLiteral("AlarmV_Panel"), 70))
+    , m_mapLines(pane(QStringLiteral("M_B_panel"), 60))
+    , m_activeLines(pane(QStringLiteral("CM_B_panel"), 60))
     , m_progress(new QProgressBar)
 {
     m_logOn->setStyleSheet(QStringLiteral("color: #c00000;"));
@@ -34,6 +36,8 @@ MainStatusBar::MainStatusBar(QWidget* parent)
     addWidget(m_pending);
     addWidget(m_user);
     addWidget(m_logOn);
+    addPermanentWidget(m_mapLines);
+    addPermanentWidget(m_activeLines);
     addPermanentWidget(m_alarmRate);
     addPermanentWidget(m_progress);
 }
@@ -41,6 +45,17 @@ MainStatusBar::MainStatusBar(QWidget* parent)
 void MainStatusBar::setAlarmRate(const QString& text)
 {
     m_alarmRate->setText(text);
+}
+
+void MainStatusBar::setMapCounts(qsizetype mapLines, qsizetype activeLines, const QString& time)
+{
+    const auto count = [](QStringView label, qsizetype lines) {
+        return lines < 0 ? label.toString() : label.toString() + QString::number(lines);
+    };
+    m_mapLines->setText(count(u"MB:", mapLines));
+    m_activeLines->setText(count(u"CMB:", activeLines));
+    m_mapLines->setToolTip(time);
+    m_activeLines->setToolTip(time);
 }
 
 void MainStatusBar::setLinkStatus(const QString& lastRead, const QString& pending)

@@ -78,6 +78,7 @@ void StartUpSequence::steps()
     log(u"连接服务器成功!");
 
     m_core.supervisor.start();
+    m_core.mapPipeline.start();
     m_core.trimmer.start();
     m_view.startTimers();
 }

@@ -5,7 +5,9 @@
 #include "alarmhandlingmenu.h"
 #include "alarmtoolbar.h"
 #include "clientcore.h"
+#include "clock.h"
 #include "commandsender.h"
+#include "datetimetext.h"
 #include "gridcommands.h"
 #include "gridlayout.h"
 #include "livetableview.h"
@@ -245,6 +247,9 @@ void Tmainform::setUpAlarmSignals()
     m_alarmRateTimer.setInterval(AlarmRateIntervalMs);
     connect(&m_alarmRateTimer, &QTimer::timeout, this, [this] {
         m_status->setAlarmRate(m_alarmSignals.rateTick(m_core.alarmReception.alarmCounter()));
+    });
+    connect(&m_core.mapPipeline, &MapPipeline::countsChanged, this, [this](qsizetype mapLines, qsizetype activeLines) {
+        m_status->setMapCounts(mapLines, activeLines, DateTimeText::formatDateTime(m_core.clock.now()));
     });
     connect(m_alarmToolBar, &AlarmToolBar::soundChanged, this, [this, soundLength] {
         m_alarmSoundTimer.setInterval(soundLength());

@@ -1,4 +1,3 @@
-#include "immediatemapdisplay.h"
 #include "mapdisplayline.h"
 #include "mapfixture.h"
 #include "mapproxy.h"
@@ -315,42 +314,25 @@ TEST(LocalGeoServices, ConvertsToTheNationalAndBaiduSystems)
     EXPECT_EQ(geo.ConvertCoordinates(u"google"_qs, u"east"_qs, u"39.915"_qs), ConversionFailed);
 }
 
-TEST(MapDisplayLine, ReadsTheFixAndTheCorrectionFlag)
+// Commas and percent signs in the texts are escaped, so no text shifts the fields after it.
+TEST(MapDisplayLine, TextsWithCommasSurviveTheLine)
 {
-    const auto read = ReadMapDisplayLine(u"粤A1,2026-12-13,10:00:05,113.264385,23.129112,42,ACC开,门开,超速,东北,false,true,3,17"_qs);
+    const QString line = MapDisplayLine({u"粤A1"_qs, QDateTime(QDate(2026, 12, 13), QTime(10, 0, 5)), 113.2643851, 23.129112, 42,
+                                         u"ACC开,定位"_qs, u"门开,超速 100%2C"_qs, u"东北"_qs, 3, 17});
+    EXPECT_EQ(line.count(u','), 12);
+    const auto read = ReadMapDisplayLine(line);
     ASSERT_TRUE(read);
+    EXPECT_EQ(read->fix.plate, u"粤A1"_qs);
     EXPECT_EQ(read->fix.time, u"2026-12-13 10:00:05"_qs);
-    EXPECT_EQ(read->fix.status, u"ACC开"_qs);
-    EXPECT_EQ(read->fix.detail, u"门开,超速"_qs);
+    EXPECT_EQ(read->fixTime, QDateTime(QDate(2026, 12, 13), QTime(10, 0, 5)));
+    EXPECT_EQ(read->fix.lng, u"113.264385"_qs);
+    EXPECT_EQ(read->fix.status, u"ACC开,定位"_qs);
+    EXPECT_EQ(read->fix.detail, u"门开,超速 100%2C"_qs);
     EXPECT_EQ(read->fix.direction, u"东北"_qs);
     EXPECT_EQ(read->fix.flag, u"false"_qs);
     EXPECT_TRUE(read->correct);
+    EXPECT_EQ(read->row, 3);
+    EXPECT_EQ(read->vehicleNumber, u"17"_qs);
     EXPECT_FALSE(ReadMapDisplayLine(u"粤A1,2026-12-13"_qs));
-}
-
-class ImmediateMapDisplayTest : public MapPageBridgeTest {
-protected:
-    ImmediateMapDisplay display{map, state, config};
-    const QString line = u"粤A1,2026-12-13,10:00:05,113.264385,23.129112,42,ACC开,,东北,false,false,0,1"_qs;
-};
-
-TEST_F(ImmediateMapDisplayTest, TheActiveTargetIsSetAgainPastItsFixLimit)
-{
-    config.actcar_maxp = u"2"_qs;
-    state.active_cart = u"粤A1"_qs;
-    for (int fix = 0; fix < 3; ++fix) {
-        display.queueActive(line);
-    }
-    EXPECT_EQ(page.scripts.size(), 7);
-    EXPECT_EQ(page.scripts[4], u"SetActiveCar('粤A1') ;"_qs);
-    EXPECT_TRUE(page.scripts[6].startsWith(u"BeginMonitoring_new(113.264385"_qs));
-    EXPECT_EQ(state.ActiveFixCount, 0);
-}
-
-TEST_F(ImmediateMapDisplayTest, NothingReachesAPageThatIsLoading)
-{
-    state.MAP_WEB_RESET_flag = true;
-    display.queueMap(line);
-    display.queueActive(line);
-    EXPECT_TRUE(page.scripts.isEmpty());
+    EXPECT_FALSE(ReadMapDisplayLine(line + u",extra"_qs));
 }

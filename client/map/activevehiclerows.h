@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+struct TAC_LT_index;
+
+// What the map and address steps need of the active-vehicle grid and the refresh records of
+// its vehicles.
+class ActiveVehicleRows {
+public:
+    virtual ~ActiveVehicleRows() = default;
+    virtual int rowCount() const = 0;
+    // The row's "车辆编号".
+    virtual QString vehicleNumber(int row) const = 0;
+    // nullptr when the vehicle has none.
+    virtual const TAC_LT_index* refreshRecord(const QString& vehicleNumber) const = 0;
+    virtual void setCorrectionTime(int row, const QString& time) = 0;
+    virtual void setAddress(int row, const QString& address) = 0;
+};

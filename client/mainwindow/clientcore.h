@@ -19,6 +19,7 @@
 #include "mapstate.h"
 #include "memorytrimmer.h"
 #include "alarmreception.h"
+#include "addressstep.h"
 #include "alarmtablemodel.h"
 #include "messagetablemodel.h"
 #include "monitorflags.h"
@@ -77,7 +78,8 @@ public:
     PositionHandler positions;
     LiveMapRows mapRows{liveTable, positions};
     MapDisplayStep mapStep{config, flags, mapState, mapBridge, mapChannels, mapRows};
-    MapPipeline mapPipeline{mapChannels, mapStep};
+    AddressStep addressStep{config, flags, mapState, geo, mapChannels, mapRows};
+    MapPipeline mapPipeline{mapChannels, mapStep, addressStep};
     AlarmLogStore alarmLog;
     BusinessMessages business;
     AlarmReception alarmReception;

@@ -24,8 +24,8 @@ MainStatusBar::MainStatusBar(QWidget* parent)
     , m_user(pane(QStringLiteral("UserPane"), 160))
     , m_logOn(pane(QStringLiteral("LogOnPane"), 0))
     , m_alarmRate(pane(QStringLiteral("AlarmV_Panel"), 70))
-    , m_mapLines(pane(QStringLiteral("M_B_panel"), 60))
-    , m_activeLines(pane(QStringLiteral("CM_B_panel"), 60))
+    , m_linePanes{{pane(QStringLiteral("M_B_panel"), 60), pane(QStringLiteral("CM_B_panel"), 60)},
+                  {pane(QStringLiteral("A_B_panel"), 60), pane(QStringLiteral("CA_B_panel"), 60)}}
     , m_progress(new QProgressBar)
 {
     m_logOn->setStyleSheet(QStringLiteral("color: #c00000;"));
@@ -36,8 +36,10 @@ MainStatusBar::MainStatusBar(QWidget* parent)
     addWidget(m_pending);
     addWidget(m_user);
     addWidget(m_logOn);
-    addPermanentWidget(m_mapLines);
-    addPermanentWidget(m_activeLines);
+    for (const LinePanes& panes : m_linePanes) {
+        addPermanentWidget(panes.lines);
+        addPermanentWidget(panes.activeLines);
+    }
     addPermanentWidget(m_alarmRate);
     addPermanentWidget(m_progress);
 }
@@ -47,15 +49,17 @@ void MainStatusBar::setAlarmRate(const QString& text)
     m_alarmRate->setText(text);
 }
 
-void MainStatusBar::setMapCounts(qsizetype mapLines, qsizetype activeLines, const QString& time)
+void MainStatusBar::setLineCounts(LineKind kind, qsizetype lines, qsizetype activeLines, const QString& time)
 {
-    const auto count = [](QStringView label, qsizetype lines) {
-        return lines < 0 ? label.toString() : label.toString() + QString::number(lines);
+    static const QString Labels[][2] = {{u"MB:"_qs, u"CMB:"_qs}, {u"AB:"_qs, u"CAB:"_qs}};
+    const auto count = [](const QString& label, qsizetype waiting) {
+        return waiting < 0 ? label : label + QString::number(waiting);
     };
-    m_mapLines->setText(count(u"MB:", mapLines));
-    m_activeLines->setText(count(u"CMB:", activeLines));
-    m_mapLines->setToolTip(time);
-    m_activeLines->setToolTip(time);
+    const LinePanes& panes = m_linePanes[kind];
+    panes.lines->setText(count(Labels[kind][0], lines));
+    panes.activeLines->setText(count(Labels[kind][1], activeLines));
+    panes.lines->setToolTip(time);
+    panes.activeLines->setToolTip(time);
 }
 
 void MainStatusBar::setLinkStatus(const QString& lastRead, const QString& pending)

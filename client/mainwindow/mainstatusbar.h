@@ -19,8 +19,9 @@ public:
     void setUser(const QString& caption, const QString& hint);
     // "ALV:" and the alarms of the last rate tick.
     void setAlarmRate(const QString& text);
-    // "MB:" and "CMB:" with the map lines waiting (-1: no queue yet), the time as their hint.
-    void setMapCounts(qsizetype mapLines, qsizetype activeLines, const QString& time);
+    // "MB:"/"CMB:" or "AB:"/"CAB:" with the lines waiting (-1: no queue yet), the time as hint.
+    enum LineKind { MapLines, AddressLines };
+    void setLineCounts(LineKind kind, qsizetype lines, qsizetype activeLines, const QString& time);
     // The version shows as the hint of the link-time pane.
     void setVersion(const QString& versionText);
     QString versionText() const;
@@ -35,7 +36,10 @@ private:
     QLabel* m_user;
     QLabel* m_logOn;
     QLabel* m_alarmRate;
-    QLabel* m_mapLines;
-    QLabel* m_activeLines;
+    struct LinePanes {
+        QLabel* lines;
+        QLabel* activeLines;
+    };
+    LinePanes m_linePanes[2];
     QProgressBar* m_progress;
 };

@@ -248,8 +248,11 @@ void Tmainform::setUpAlarmSignals()
     connect(&m_alarmRateTimer, &QTimer::timeout, this, [this] {
         m_status->setAlarmRate(m_alarmSignals.rateTick(m_core.alarmReception.alarmCounter()));
     });
-    connect(&m_core.mapPipeline, &MapPipeline::countsChanged, this, [this](qsizetype mapLines, qsizetype activeLines) {
-        m_status->setMapCounts(mapLines, activeLines, DateTimeText::formatDateTime(m_core.clock.now()));
+    connect(&m_core.mapPipeline, &MapPipeline::mapCountsChanged, this, [this](qsizetype lines, qsizetype activeLines) {
+        m_status->setLineCounts(MainStatusBar::MapLines, lines, activeLines, DateTimeText::formatDateTime(m_core.clock.now()));
+    });
+    connect(&m_core.mapPipeline, &MapPipeline::addressCountsChanged, this, [this](qsizetype lines, qsizetype activeLines) {
+        m_status->setLineCounts(MainStatusBar::AddressLines, lines, activeLines, DateTimeText::formatDateTime(m_core.clock.now()));
     });
     connect(m_alarmToolBar, &AlarmToolBar::soundChanged, this, [this, soundLength] {
         m_alarmSoundTimer.setInterval(soundLength());

@@ -10,6 +10,8 @@ public:
     virtual ~GeoServices() = default;
     // "lng,lat" in the system of the service type ("google" or "baidu"), or ConversionFailed.
     virtual QString ConvertCoordinates(const QString& type, const QString& lng, const QString& lat) = 0;
+    // The address of a raw GPS position by the configured address method, or "false".
+    virtual QString ResolveAddressForFix(const QString& lng, const QString& lat) = 0;
     // The address of a point given in the system of that map type; empty when there is none.
     virtual QString ResolveAddressForPoint(const QString& lng, const QString& lat, const QString& mapType) = 0;
     // Reloads the hidden page that answers address requests.
@@ -21,6 +23,7 @@ public:
 class LocalGeoServices final : public GeoServices {
 public:
     QString ConvertCoordinates(const QString& type, const QString& lng, const QString& lat) override;
+    QString ResolveAddressForFix(const QString&, const QString&) override { return QStringLiteral("false"); }
     QString ResolveAddressForPoint(const QString&, const QString&, const QString&) override { return {}; }
     void LoadAddressPage() override {}
 };

@@ -1,5 +1,6 @@
 #include "mappipeline.h"
 
+#include "addressstep.h"
 #include "mapchannels.h"
 #include "mapdisplaystep.h"
 #include "runlog.h"
@@ -13,14 +14,16 @@ namespace {
 constexpr int TransferPauseMs = 3;
 // A lost wake-up costs at most this long.
 constexpr int MapWaitMs = 1000;
+constexpr int AddressWaitMs = 1500;
 constexpr int WatchMs = 500;
 constexpr int CountMs = 1000;
 
 } // namespace
 
-TditushowReadThread::TditushowReadThread(MapChannels& channels, QSemaphore& mapSemaphore)
+TditushowReadThread::TditushowReadThread(MapChannels& channels, QSemaphore& mapSemaphore, QSemaphore& addressSemaphore)
     : m_channels(channels)
     , m_mapSemaphore(mapSemaphore)
+    , m_addressSemaphore(addressSemaphore)
 {
     setObjectName(QStringLiteral("数据读取"));
 }
@@ -33,6 +36,9 @@ void TditushowReadThread::run()
             if (moved.map > 0) {
                 m_mapSemaphore.release(moved.map);
             }
+            if (moved.address > 0) {
+                m_addressSemaphore.release(moved.address);
+            }
             msleep(TransferPauseMs);
         }
     } catch (const std::exception&) {
@@ -40,48 +46,99 @@ void TditushowReadThread::run()
     }
 }
 
-TditushowDowithThread::TditushowDowithThread(MapChannels& channels, QSemaphore& semaphore, QObject& mainThreadObject,
-                                             Show show)
-    : m_channels(channels)
-    , m_semaphore(semaphore)
+StepThread::StepThread(const QString& name, Take take, QSemaphore& wakeUp, int waitMs, QObject& mainThreadObject,
+                       Handle handle)
+    : m_take(std::move(take))
+    , m_wakeUp(wakeUp)
+    , m_waitMs(waitMs)
     , m_mainThreadObject(mainThreadObject)
-    , m_show(std::move(show))
+    , m_handle(std::move(handle))
 {
-    setObjectName(QStringLiteral("GPS监控"));
+    setObjectName(name);
 }
 
-void TditushowDowithThread::run()
+void StepThread::run()
 {
     try {
         while (!isInterruptionRequested()) {
-            const std::optional<MapChannels::MapLine> taken = m_channels.takeMapLine();
+            const std::optional<TakenLine> taken = m_take();
             if (!taken) {
-                m_semaphore.tryAcquire(1, MapWaitMs);
+                m_wakeUp.tryAcquire(1, m_waitMs);
                 continue;
             }
-            QMetaObject::invokeMethod(
-                &m_mainThreadObject, [this, &taken] { m_show(taken->line, taken->remove, taken->active); },
-                Qt::BlockingQueuedConnection);
+            QMetaObject::invokeMethod(&m_mainThreadObject, [this, &taken] { m_handle(*taken); }, Qt::BlockingQueuedConnection);
         }
     } catch (const std::exception&) {
         // The watchdog starts a new thread.
     }
 }
 
-MapPipeline::MapPipeline(MapChannels& channels, MapDisplayStep& step, QObject* parent)
+MapPipeline::MapPipeline(MapChannels& channels, MapDisplayStep& mapStep, AddressStep& addressStep, QObject* parent)
     : QObject(parent)
     , m_channels(channels)
-    , m_step(step)
 {
-    m_transferWatch.setInterval(WatchMs);
-    m_mapWatch.setInterval(WatchMs);
+    m_transfer.texts = {u"GPS接收数据缓存处理进程：GPS接收数据缓存处理线程初始化开始!"_qs,
+                        u"GPS接收数据缓存处理进程：GPS接收数据缓存处理线程初始化完成!"_qs,
+                        u"GPS接收数据缓存处理进程：GPS接收数据缓存处理线程重启开始!"_qs,
+                        u"GPS接收数据缓存处理进程：GPS接收数据缓存处理线程重启完成!"_qs,
+                        u"GPS接收数据缓存处理进程初始化出错！"_qs,
+                        u"GPS接收数据缓存处理进程重启出错！"_qs};
+    m_transfer.clear = [this] { m_channels.clearInputs(); };
+    m_transfer.make = [this] { return std::make_unique<TditushowReadThread>(m_channels, m_mapSemaphore, m_addressSemaphore); };
+
+    m_map.texts = {u"地图显示初始进程：地图显示线程初始化开始!"_qs, u"地图显示初始进程：地图显示线程初始化完成!"_qs,
+                   u"地图显示重启进程：地图显示重启线程开始!"_qs,   u"地图显示重启进程：地图显示重启线程完成!"_qs,
+                   u"地图显示初始进程出错！"_qs,                    u"地图显示重启进程出错！"_qs};
+    m_map.clear = [this] { m_channels.clearMapOutputs(); };
+    m_map.make = [this, &mapStep] {
+        mapStep.MapDisplayStarted = true;
+        return std::make_unique<StepThread>(
+            u"GPS监控"_qs,
+            [this]() -> std::optional<TakenLine> {
+                const std::optional<MapChannels::MapLine> taken = m_channels.takeMapLine();
+                return taken ? std::optional(TakenLine{taken->line, taken->remove, taken->active}) : std::nullopt;
+            },
+            m_mapSemaphore, MapWaitMs, *this, [this, &mapStep](const TakenLine& taken) {
+                if (!m_stopping) {
+                    mapStep.run(taken.line, taken.remove, taken.priority);
+                }
+            });
+    };
+
+    m_address.texts = {u"地址解析初始进程：地址解析线程启动开始!"_qs, u"地址解析初始进程：地址解析线程启动完成!"_qs,
+                       u"地址解析初始进程：地址解析重启线程开始!"_qs, u"地址解析初始进程：地址解析重启线程完成!"_qs,
+                       u"地址解析初始进程出错！"_qs,                  u"地址解析重启进程出错！"_qs};
+    m_address.clear = [this] { m_channels.clearAddressOutputs(); };
+    m_address.make = [this, &addressStep] {
+        addressStep.AddressStarted = true;
+        return std::make_unique<StepThread>(
+            u"地址解析"_qs,
+            [this]() -> std::optional<TakenLine> {
+                if (std::optional<QString> line = m_channels.ActiveAddressChannel.output.takeOldest()) {
+                    return TakenLine{std::move(*line), false, true};
+                }
+                if (std::optional<QString> line = m_channels.AddressChannel.output.takeNewest()) {
+                    return TakenLine{std::move(*line), false, false};
+                }
+                return std::nullopt;
+            },
+            m_addressSemaphore, AddressWaitMs, *this, [this, &addressStep](const TakenLine& taken) {
+                if (!m_stopping) {
+                    addressStep.run(taken.line, taken.priority);
+                }
+            });
+    };
+
+    for (Worker* worker : {&m_transfer, &m_map, &m_address}) {
+        worker->watch.setInterval(WatchMs);
+        connect(&worker->watch, &QTimer::timeout, this, [this, worker] { check(*worker); });
+    }
     m_counts.setInterval(CountMs);
-    connect(&m_transferWatch, &QTimer::timeout, this, &MapPipeline::checkTransferThread);
-    connect(&m_mapWatch, &QTimer::timeout, this, &MapPipeline::checkMapThread);
     connect(&m_counts, &QTimer::timeout, this, [this] {
-        const bool exist = m_mapThread != nullptr;
-        emit countsChanged(exist ? m_channels.MapChannel.output.size() : -1,
-                           exist ? m_channels.ActiveMapChannel.output.size() : -1);
+        const auto count = [](const Worker& worker, const LineQueue& queue) { return worker.thread ? queue.size() : -1; };
+        emit mapCountsChanged(count(m_map, m_channels.MapChannel.output), count(m_map, m_channels.ActiveMapChannel.output));
+        emit addressCountsChanged(count(m_address, m_channels.AddressChannel.output),
+                                  count(m_address, m_channels.ActiveAddressChannel.output));
     });
 }
 
@@ -93,85 +150,51 @@ MapPipeline::~MapPipeline()
 void MapPipeline::start()
 {
     m_stopping = false;
-    m_transferWatch.start();
-    m_mapWatch.start();
+    for (Worker* worker : {&m_transfer, &m_map, &m_address}) {
+        worker->watch.start();
+    }
     m_counts.start();
 }
 
-void MapPipeline::checkTransferThread()
+void MapPipeline::check(Worker& worker)
 {
-    if (m_transferThread && m_transferThread->isRunning()) {
+    if (worker.thread && worker.thread->isRunning()) {
         return;
     }
-    const bool restart = m_transferThread != nullptr;
-    const QString prefix = QStringLiteral("GPS接收数据缓存处理进程：GPS接收数据缓存处理线程");
+    const bool restart = worker.thread != nullptr;
     try {
-        m_channels.clearInputs();
-        m_transferThread.reset();
-        WriteLog(prefix + (restart ? QStringLiteral("重启开始!") : QStringLiteral("初始化开始!")));
-        if (!m_mapSemaphore) {
-            m_mapSemaphore = std::make_unique<QSemaphore>();
-        }
-        m_transferThread = std::make_unique<TditushowReadThread>(m_channels, *m_mapSemaphore);
-        m_transferThread->start();
-        WriteLog(prefix + (restart ? QStringLiteral("重启完成!") : QStringLiteral("初始化完成!")));
+        worker.clear();
+        worker.thread.reset();
+        WriteLog(restart ? worker.texts.restarting : worker.texts.starting);
+        worker.thread = worker.make();
+        worker.thread->start();
+        WriteLog(restart ? worker.texts.restarted : worker.texts.started);
     } catch (const std::exception&) {
-        WriteLog(restart ? QStringLiteral("GPS接收数据缓存处理进程重启出错！") : QStringLiteral("GPS接收数据缓存处理进程初始化出错！"));
+        WriteLog(restart ? worker.texts.restartFailed : worker.texts.startFailed);
     }
 }
 
-void MapPipeline::checkMapThread()
+void MapPipeline::end(Worker& worker)
 {
-    if (m_mapThread && m_mapThread->isRunning()) {
-        return;
-    }
-    const bool restart = m_mapThread != nullptr;
-    try {
-        m_channels.clearMapOutputs();
-        m_mapThread.reset();
-        WriteLog(restart ? QStringLiteral("地图显示重启进程：地图显示重启线程开始!") : QStringLiteral("地图显示初始进程：地图显示线程初始化开始!"));
-        if (!m_mapSemaphore) {
-            m_mapSemaphore = std::make_unique<QSemaphore>();
+    worker.watch.stop();
+    if (worker.thread) {
+        worker.thread->requestInterruption();
+        m_mapSemaphore.release();
+        m_addressSemaphore.release();
+        // A thread may be waiting for the main thread to handle its line: events go on meanwhile.
+        while (!worker.thread->wait(10)) {
+            QCoreApplication::processEvents();
         }
-        m_step.MapDisplayStarted = true;
-        m_mapThread = std::make_unique<TditushowDowithThread>(
-            m_channels, *m_mapSemaphore, *this, [this](const QString& line, bool remove, bool active) {
-                if (!m_stopping) {
-                    m_step.run(line, remove, active);
-                }
-            });
-        m_mapThread->start();
-        WriteLog(restart ? QStringLiteral("地图显示重启进程：地图显示重启线程完成!") : QStringLiteral("地图显示初始进程：地图显示线程初始化完成!"));
-    } catch (const std::exception&) {
-        WriteLog(restart ? QStringLiteral("地图显示重启进程出错！") : QStringLiteral("地图显示初始进程出错！"));
+        worker.thread.reset();
     }
-}
-
-void MapPipeline::endThread(std::unique_ptr<QThread>& thread)
-{
-    if (!thread) {
-        return;
-    }
-    thread->requestInterruption();
-    if (m_mapSemaphore) {
-        m_mapSemaphore->release();
-    }
-    // A thread may be waiting for the main thread to show its line: events go on meanwhile.
-    while (!thread->wait(10)) {
-        QCoreApplication::processEvents();
-    }
-    thread.reset();
+    worker.clear();
 }
 
 void MapPipeline::stop()
 {
     m_stopping = true;
-    m_transferWatch.stop();
-    m_mapWatch.stop();
     m_counts.stop();
-    endThread(m_mapThread);
-    m_channels.clearMapOutputs();
-    endThread(m_transferThread);
-    m_channels.clearInputs();
-    m_mapSemaphore.reset();
+    for (Worker* worker : {&m_map, &m_address, &m_transfer}) {
+        end(*worker);
+    }
 }

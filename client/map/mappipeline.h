@@ -8,7 +8,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
+class AddressStep;
 class MapChannels;
 class MapDisplayStep;
 
@@ -16,7 +18,7 @@ class MapDisplayStep;
 // display thread of the channel.
 class TditushowReadThread final : public QThread {
 public:
-    TditushowReadThread(MapChannels& channels, QSemaphore& mapSemaphore);
+    TditushowReadThread(MapChannels& channels, QSemaphore& mapSemaphore, QSemaphore& addressSemaphore);
 
 protected:
     void run() override;
@@ -24,34 +26,44 @@ protected:
 private:
     MapChannels& m_channels;
     QSemaphore& m_mapSemaphore;
+    QSemaphore& m_addressSemaphore;
 };
 
-// The "GPS监控" thread: takes the channels' lines in their order and has the main thread show
-// each.
-class TditushowDowithThread final : public QThread {
-public:
-    // show runs on the main thread; the thread waits for it.
-    using Show = std::function<void(const QString& line, bool remove, bool active)>;
+// A line a display thread took, and whether it goes first (a removal or the active target's).
+struct TakenLine {
+    QString line;
+    bool remove = false;
+    bool priority = false;
+};
 
-    TditushowDowithThread(MapChannels& channels, QSemaphore& semaphore, QObject& mainThreadObject, Show show);
+// A display thread ("GPS监控" for the map, the address thread): takes the next line of its
+// channels and has the main thread handle it, or waits for the transfer thread's wake-up.
+class StepThread final : public QThread {
+public:
+    using Take = std::function<std::optional<TakenLine>()>;
+    // Runs on the main thread; the thread waits for it.
+    using Handle = std::function<void(const TakenLine&)>;
+
+    StepThread(const QString& name, Take take, QSemaphore& wakeUp, int waitMs, QObject& mainThreadObject, Handle handle);
 
 protected:
     void run() override;
 
 private:
-    MapChannels& m_channels;
-    QSemaphore& m_semaphore;
+    Take m_take;
+    QSemaphore& m_wakeUp;
+    int m_waitMs;
     QObject& m_mainThreadObject;
-    Show m_show;
+    Handle m_handle;
 };
 
-// The map display pipeline on the main thread: the watchdogs that start the threads and start
-// them again when they have ended, the queue counts once a second, and the orderly end.
+// The map and address pipeline on the main thread: the watchdogs that start the three threads
+// and start them again when they have ended, the queue counts once a second, the orderly end.
 class MapPipeline final : public QObject {
     Q_OBJECT
 
 public:
-    MapPipeline(MapChannels& channels, MapDisplayStep& step, QObject* parent = nullptr);
+    MapPipeline(MapChannels& channels, MapDisplayStep& mapStep, AddressStep& addressStep, QObject* parent = nullptr);
     ~MapPipeline() override;
 
     // The watchdogs and the counts start ticking.
@@ -59,28 +71,43 @@ public:
     // Threads told to end and waited for, queues emptied.
     void stop();
 
-    // Ends the map thread as a failure would; for tests.
-    QThread* mapThread() const { return m_mapThread.get(); }
-    QThread* transferThread() const { return m_transferThread.get(); }
-
-    // "数据读取线程检测" and "GPS监控线程检测".
-    void checkTransferThread();
-    void checkMapThread();
+    QThread* transferThread() const { return m_transfer.thread.get(); }
+    QThread* mapThread() const { return m_map.thread.get(); }
+    QThread* addressThread() const { return m_address.thread.get(); }
 
 signals:
-    // "MB:" and "CMB:" with the waiting map and active-target lines; -1 before the queues exist.
-    void countsChanged(qsizetype mapLines, qsizetype activeLines);
+    // "MB:", "CMB:", "AB:" and "CAB:": the waiting lines; -1 before the queues exist.
+    void mapCountsChanged(qsizetype mapLines, qsizetype activeLines);
+    void addressCountsChanged(qsizetype addressLines, qsizetype activeLines);
 
 private:
-    void endThread(std::unique_ptr<QThread>& thread);
+    // What a watchdog writes when it starts its thread.
+    struct WatchTexts {
+        QString starting;
+        QString started;
+        QString restarting;
+        QString restarted;
+        QString startFailed;
+        QString restartFailed;
+    };
+    struct Worker {
+        std::unique_ptr<QThread> thread;
+        QTimer watch;
+        WatchTexts texts;
+        // Empties the queues the thread owns before it (re)starts.
+        std::function<void()> clear;
+        std::function<std::unique_ptr<QThread>()> make;
+    };
+
+    void check(Worker& worker);
+    void end(Worker& worker);
 
     MapChannels& m_channels;
-    MapDisplayStep& m_step;
-    std::unique_ptr<QSemaphore> m_mapSemaphore;
-    std::unique_ptr<QThread> m_transferThread;
-    std::unique_ptr<QThread> m_mapThread;
-    std::atomic<bool> m_stopping = false;
-    QTimer m_transferWatch;
-    QTimer m_mapWatch;
+    QSemaphore m_mapSemaphore;
+    QSemaphore m_addressSemaphore;
+    Worker m_transfer;
+    Worker m_map;
+    Worker m_address;
     QTimer m_counts;
+    std::atomic<bool> m_stopping = false;
 };

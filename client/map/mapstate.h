@@ -10,4 +10,6 @@ struct MapState {
     int ActiveFixCount = 0;
     // Set while a page loads: the map display step and the link check keep away.
     bool MAP_WEB_RESET_flag = false;
+    // Set while the address page loads: address requests through it wait for the next line.
+    bool AD_WEB_RESET_flag = false;
 };

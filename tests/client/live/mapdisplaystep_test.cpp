@@ -1,3 +1,4 @@
+#include "addressstep.h"
 #include "geoservices.h"
 #include "livefixture.h"
 #include "livemaprows.h"
@@ -83,6 +84,7 @@ protected:
     LocalGeoServices geo;
     MapPageBridge map{config, state, page, wait, geo, prompter, u"/program"_qs};
     MapDisplayStep step{config, flags, state, map, channels, rows};
+    AddressStep addressStep{config, flags, state, geo, channels, rows};
 };
 
 } // namespace
@@ -194,7 +196,7 @@ TEST_F(MapDisplayStepTest, StoppingMonitoringRemovesTheVehicleFromTableAndMap)
 TEST_F(MapDisplayStepTest, WatchdogsStartTheThreadsAndReplaceAnEndedOne)
 {
     step.MapDisplayStarted = false;
-    MapPipeline pipeline(channels, step);
+    MapPipeline pipeline(channels, step, addressStep);
     pipeline.start();
     ASSERT_TRUE(PumpUntil([&] { return pipeline.mapThread() && pipeline.transferThread(); }, 2000));
     EXPECT_TRUE(logged().contains(u"地图显示初始进程：地图显示线程初始化完成!"_qs));

@@ -42,7 +42,7 @@ QList<Column> liveColumns()
         TextColumn<LiveRow>({u"Column3"_qs, u"终端类型"_qs}, &LiveRow::terminalType),
         reportColumn({u"Column4"_qs, u"时间"_qs, u"2026-12-31 23:59:59"_qs},
                      [](const LiveReport& report) { return DateTimeText::formatDateTime(report.gpsTime); }),
-        TextColumn<LiveRow>({u"Column23"_qs, u"纠偏"_qs}, &LiveRow::correction),
+        TextColumn<LiveRow>({u"Column23"_qs, u"纠偏"_qs, u"00:00:00"_qs}, &LiveRow::correction),
         TextColumn<LiveRow>({u"Column5"_qs, u"位置"_qs, u"广东省广州市天河区天河北路"_qs}, &LiveRow::position),
         reportColumn({u"Column6"_qs, u"状态"_qs, u"ACC开,设防"_qs}, [](const LiveReport& report) { return report.status; }),
         Column({u"Column7"_qs, u"经度"_qs, u"113.275995"_qs},

@@ -11,6 +11,9 @@
 #include "runlog.h"
 #include "sysconfig.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <exception>
 
 AddressStep::AddressStep(const SysConfig& config, const MonitorFlags& flags, const MapState& state, GeoServices& geo,
@@ -26,6 +29,8 @@ AddressStep::AddressStep(const SysConfig& config, const MonitorFlags& flags, con
 
 void AddressStep::run(const QString& line, bool priority)
 {
+    // Requests, the address page and the grid belong to the main thread.
+    Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
     if (m_flags.ListRefreshing || m_flags.ReplayMode || !AddressStarted || line.trimmed().isEmpty()) {
         return;
     }

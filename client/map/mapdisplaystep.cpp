@@ -10,6 +10,9 @@
 #include "runlog.h"
 #include "sysconfig.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <exception>
 
 MapDisplayStep::MapDisplayStep(const SysConfig& config, const MonitorFlags& flags, MapState& state, MapPageBridge& map,
@@ -25,6 +28,8 @@ MapDisplayStep::MapDisplayStep(const SysConfig& config, const MonitorFlags& flag
 
 void MapDisplayStep::run(const QString& line, bool remove, bool active)
 {
+    // The page and the grid belong to the main thread; the map thread only hands lines over.
+    Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
     if (m_flags.ListRefreshing || m_flags.ReplayMode || !MapDisplayStarted || line.trimmed().isEmpty()) {
         return;
     }

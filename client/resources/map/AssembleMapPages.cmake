@@ -9,6 +9,11 @@ file(REMOVE_RECURSE "${OUT_DIR}")
 foreach(PAGE 51map BaiDuMap GoogleMap_V2 GoogleMap_V3)
     configure_file("${SOURCE_DIR}/page.htm.in" "${OUT_DIR}/${PAGE}.htm" @ONLY)
 endforeach()
+# The hidden address pages, one per address method; the 51 one is the one scripted.
+foreach(PAGE 51MAP_GET_ADDRESS BAIDUMAP_GET_ADDRESS GOOGLEMAP_GET_ADDRESS)
+    configure_file("${SOURCE_DIR}/address.htm.in" "${OUT_DIR}/${PAGE}.htm" COPYONLY)
+endforeach()
+file(COPY "${SOURCE_DIR}/js/address.js" DESTINATION "${OUT_DIR}/js")
 file(COPY "${SOURCE_DIR}/mapconfig.js" "${SOURCE_DIR}/css" "${SOURCE_DIR}/icons" DESTINATION "${OUT_DIR}")
 file(COPY "${modules}/leaflet/dist/leaflet.js" "${modules}/leaflet/dist/leaflet.css" "${modules}/leaflet/dist/images"
      "${modules}/leaflet/LICENSE" DESTINATION "${OUT_DIR}/lib/leaflet")

@@ -22,4 +22,7 @@ var ORVA_MAP_CONFIG = {
     trailMaxPoints: 20000,
     // Smooth zoom and pan and gliding vehicles at start (51map switches them with maps.mapCartoonControl).
     animation: false,
+    // The address pages' reverse geocoder: a URL with {lng} and {lat} answering JSON with
+    // result.formatted_address (or formatted_address); empty: province and city from the outlines.
+    addressService: '',
 };

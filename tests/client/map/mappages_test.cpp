@@ -1,3 +1,4 @@
+#include "addresspage.h"
 #include "clock.h"
 #include "geoservices.h"
 #include "mappagebridge.h"
@@ -163,3 +164,26 @@ INSTANTIATE_TEST_SUITE_P(Pages, MapPagesTest,
                          testing::Values(PageCase{"Map51", u"51地图"}, PageCase{"Baidu", u"百度地图"},
                                          PageCase{"GoogleV2", u"谷歌地图V2"}, PageCase{"GoogleV3", u"谷歌地图V3"}),
                          [](const testing::TestParamInfo<PageCase>& page) { return std::string(page.param.name); });
+
+// The 51 address page without an address service: the province and city of the point, from
+// the bundled outlines.
+TEST(AddressPage, TheFiftyOnePageNamesTheProvinceAndCity)
+{
+    SysConfig config;
+    config.ditu_ad = u"51地图"_qs;
+    config.GET_AD_WEB_runinterval = u"2000"_qs;
+    MapState state;
+    EventLoopWait wait;
+    QWebEnginePage web;
+    WebEngineMapPage engine(web, wait, {});
+    AddressPage address(config, state, engine, wait, QStringLiteral(ORVA_PROGRAM_DIR));
+    ASSERT_TRUE(address.LoadAddressPage());
+    EXPECT_FALSE(state.AD_WEB_RESET_flag);
+    const QString guangzhou = address.ResolveOnPage(u"113.264385"_qs, u"23.129112"_qs);
+    EXPECT_TRUE(guangzhou.contains(u"广东"_qs) && guangzhou.contains(u"广州市"_qs)) << guangzhou.toStdString();
+    EXPECT_EQ(address.ResolveOnPage(u"-40"_qs, u"-40"_qs), u"false"_qs);
+    EXPECT_EQ(address.ResolveOnPage(u"1); alert(1"_qs, u"23"_qs), u"false"_qs);
+
+    config.ditu_ad = u"百度地图"_qs;
+    EXPECT_TRUE(address.LoadAddressPage());
+}

@@ -5,7 +5,6 @@
 #include "custompointmodel.h"
 #include "custompoints.h"
 #include "custompointstore.h"
-#include "geoservices.h"
 #include "heldinputwait.h"
 #include "httpproviderclient.h"
 #include "linksupervisor.h"
@@ -24,6 +23,7 @@
 #include "tbgisidtcpclient.h"
 #include "tdm.h"
 #include "vehiclegrid.h"
+#include "webgeoservices.h"
 
 class Clock;
 class MapPage;
@@ -65,7 +65,7 @@ public:
     AlarmTableModel alarms;
     TtbGisIdTCPClient link;
     MapState mapState;
-    LocalGeoServices geo;
+    WebGeoServices geo{config, eventLoop};
     MapPageBridge mapBridge;
     ImmediateMapDisplay mapDisplay{mapBridge, mapState, config};
     CustomPointStore pointStore{programDirectory};

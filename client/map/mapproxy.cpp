@@ -17,6 +17,19 @@ QNetworkProxy MapProxyOf(const SysConfig& config)
     return proxy;
 }
 
+QNetworkProxy AddressProxyOf(const SysConfig& config)
+{
+    if (config.AD_proxy_switch != SwitchOn) {
+        return QNetworkProxy(QNetworkProxy::NoProxy);
+    }
+    QNetworkProxy proxy(QNetworkProxy::HttpProxy, config.AD_proxy_ip, quint16(config.numberOf(&SysConfig::AD_proxy_port)));
+    if (config.AD_proxy_authtype.trimmed() == u"basic") {
+        proxy.setUser(config.AD_proxy_userid);
+        proxy.setPassword(config.AD_proxy_userpw);
+    }
+    return proxy;
+}
+
 void ApplyMapProxy(const SysConfig& config)
 {
     QNetworkProxyFactory::setUseSystemConfiguration(false);

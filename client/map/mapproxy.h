@@ -9,6 +9,9 @@ struct SysConfig;
 
 // The proxy the map browser goes through, from the ditu_proxy settings.
 QNetworkProxy MapProxyOf(const SysConfig& config);
+// The proxy of the conversion and address requests, from the AD_proxy settings: no proxy while
+// they are switched off.
+QNetworkProxy AddressProxyOf(const SysConfig& config);
 // The map browser takes the program-wide proxy; every other network client sets its own.
 void ApplyMapProxy(const SysConfig& config);
 

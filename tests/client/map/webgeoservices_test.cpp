@@ -1,3 +1,4 @@
+#include "mapproxy.h"
 #include "pumpwait.h"
 #include "sysconfig.h"
 #include "testtcpserver.h"
@@ -271,16 +272,20 @@ TEST_F(WebGeoServicesTest, PointAddressesFollowTheMapType)
     }
 }
 
-// The program-wide proxy is the map browser's: a dead one there does not stop these requests.
+// The program-wide proxy is the map browser's and never carries these requests. Qt itself
+// passes it by for loopback targets, so the target here is a name that never resolves.
 TEST_F(WebGeoServicesTest, ApplicationProxyIsNotTaken)
 {
+    StubServer browserProxy;
+    browserProxy.answers = {Answer(R"({"State":"True","Lng":1,"Lat":2})")};
     QNetworkProxy::setApplicationProxy(
-        QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_qs, TestTcpServer::closedPort()));
-    server.answers = {Answer(R"({"State":"True","Lng":1,"Lat":2})")};
+        QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_qs, quint16(browserProxy.url().section(u':', -1).toUInt())));
+    config.convert_service_url = u"http://geo.invalid"_qs;
+    config.getaddress_timeout = u"1000"_qs;
     const QString converted = ConvertGoogle(geo);
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-    EXPECT_EQ(converted, u"1,2"_qs);
-    EXPECT_EQ(server.requests(), QStringList{Get(ConvertGooglePath)});
+    EXPECT_EQ(converted, ConversionFailed);
+    EXPECT_TRUE(browserProxy.heads.isEmpty());
 }
 
 // Switched on, the AD proxy carries the request, and answers a basic challenge with the
@@ -303,6 +308,11 @@ TEST_F(WebGeoServicesTest, AddressProxyCarriesTheRequests)
     ASSERT_EQ(proxy.requests().size(), 2);
     EXPECT_EQ(proxy.requests().last(), Get(server.url() + GooglePath));
     EXPECT_TRUE(proxy.heads.last().contains("\r\nProxy-Authorization: Basic " + QByteArray("dispatch:secret").toBase64()));
+
+    config.AD_proxy_authtype = u"ntlm"_qs;
+    EXPECT_TRUE(AddressProxyOf(config).user().isEmpty());
+    config.AD_proxy_switch = u"关闭"_qs;
+    EXPECT_EQ(AddressProxyOf(config).type(), QNetworkProxy::NoProxy);
 }
 
 // A fix is converted for the method's map, then its address asked for with the converted point.

@@ -36,6 +36,12 @@ struct SysConfig {
     QString car_ls_old_basicdata = QStringLiteral("1.5");
     QString baidu_key;
     QString addresstype = QStringLiteral("0");
+    // Base addresses of the web services; empty convert_service_url converts locally, any other
+    // empty one leaves its requests unanswered.
+    QString convert_service_url;
+    QString address_service_url;
+    QString baidu_geocoder_url;
+    QString google_geocoder_url;
     QString skins_Combo = QStringLiteral("default");
     QString message_linelimite_t = QStringLiteral("2000");
     QString ditu_on_off = QStringLiteral("开启");

@@ -5,7 +5,6 @@
 #include "custompointmodel.h"
 #include "custompoints.h"
 #include "custompointstore.h"
-#include "geoservices.h"
 #include "heldinputwait.h"
 #include "httpproviderclient.h"
 #include "linksupervisor.h"
@@ -28,6 +27,7 @@
 #include "tbgisidtcpclient.h"
 #include "tdm.h"
 #include "vehiclegrid.h"
+#include "webgeoservices.h"
 
 class Clock;
 class MapPage;
@@ -69,7 +69,7 @@ public:
     AlarmTableModel alarms;
     TtbGisIdTCPClient link;
     MapState mapState;
-    LocalGeoServices geo;
+    WebGeoServices geo{config, eventLoop};
     MapPageBridge mapBridge;
     MapChannels mapChannels;
     CustomPointStore pointStore{programDirectory};

@@ -1,5 +1,6 @@
 #include "programstart.h"
 
+#include "addresspage.h"
 #include "clientcore.h"
 #include "logindialog.h"
 #include "mapproxy.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 
 #include <exception>
 
@@ -60,16 +62,29 @@ bool ProgramStart::Prepare()
 bool ProgramStart::createWindows()
 {
     try {
+        const auto proxyLogin = [this](std::optional<ProxyCredentials> (*credentialsOf)(const SysConfig&)) {
+            return [this, credentialsOf](QAuthenticator& login) {
+                const std::optional<ProxyCredentials> credentials = credentialsOf(m_config);
+                if (credentials) {
+                    login.setUser(credentials->user);
+                    login.setPassword(credentials->password);
+                }
+                return credentials.has_value();
+            };
+        };
         m_mapWebPage = std::make_unique<QWebEnginePage>();
-        m_mapPage = std::make_unique<WebEngineMapPage>(*m_mapWebPage, m_mapWait, [this](QAuthenticator& login) {
-            const std::optional<ProxyCredentials> credentials = MapProxyCredentials(m_config);
-            if (credentials) {
-                login.setUser(credentials->user);
-                login.setPassword(credentials->password);
-            }
-            return credentials.has_value();
-        });
+        m_mapPage = std::make_unique<WebEngineMapPage>(*m_mapWebPage, m_mapWait, proxyLogin(MapProxyCredentials));
         m_core = std::make_unique<ClientCore>(m_config, m_programDirectory, m_clock, m_prompter, *m_mapPage);
+        m_addressWebPage = std::make_unique<QWebEnginePage>();
+        // The address page may ask a configured reverse geocoder.
+        m_addressWebPage->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+        m_addressPage = std::make_unique<WebEngineMapPage>(*m_addressWebPage, m_mapWait, proxyLogin(AddressProxyCredentials));
+        m_address = std::make_unique<AddressPage>(m_config, m_core->mapState, *m_addressPage, m_mapWait, m_programDirectory);
+        m_address->fetchProxyParams = [this] { return m_core->dm.GetProxyParam(QStringLiteral("AD")); };
+        m_core->geo.loadAddressPage = [this] { m_address->LoadAddressPage(); };
+        m_core->geo.resolveOnAddressPage = [this](const QString& lng, const QString& lat) {
+            return m_address->ResolveOnPage(lng, lat);
+        };
         m_window = std::make_unique<Tmainform>(*m_core, m_log);
         m_window->showMapPage(m_mapWebPage.get());
         m_splash->repaint();

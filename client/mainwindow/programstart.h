@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class AddressPage;
 class Clock;
 class ClientCore;
 class LoginDialog;
@@ -53,6 +54,10 @@ private:
     // The map page outlives the window that shows it and the core that drives it.
     std::unique_ptr<QWebEnginePage> m_mapWebPage;
     std::unique_ptr<WebEngineMapPage> m_mapPage;
+    // The hidden page that resolves addresses for the "51地图" method.
+    std::unique_ptr<QWebEnginePage> m_addressWebPage;
+    std::unique_ptr<WebEngineMapPage> m_addressPage;
+    std::unique_ptr<AddressPage> m_address;
     std::unique_ptr<ClientCore> m_core;
     std::unique_ptr<Tmainform> m_window;
     std::unique_ptr<UpdaterHandOver> m_handOver;

@@ -94,7 +94,7 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
                                            }))
     , m_gridCommands(new GridCommands(core.prompter, Caption, this))
     , m_commands(std::make_unique<CommandSender>(core.registries, core.link, core.prompter))
-    , m_mapPanel(new MapPanel(core.config, core.mapBridge, core.points, core.pointGrid,
+    , m_mapPanel(new MapPanel(core.config, core.mapBridge, core.geo, core.points, core.pointGrid,
                               QDir(core.programDirectory).filePath(MapPagesFolder)))
     , m_pointView(&m_mapPanel->pointView())
     , m_settings(new SettingsToolBar(core.config, QDir(core.programDirectory).filePath(QStringLiteral("skins"))))

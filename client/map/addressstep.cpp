@@ -80,7 +80,7 @@ void AddressStep::resolve(const QString& line, bool priority)
 QString AddressForFix(GeoServices& geo, const QString& lng, const QString& lat, const QString& time)
 {
     const QString address = geo.ResolveAddressForFix(lng, lat);
-    if (address == u"false") {
+    if (address == NoAddress) {
         return {};
     }
     return u'[' + DateTimeText::formatTime(DateTimeText::parseDateTime(time).time()) + QStringLiteral("]:") + address;

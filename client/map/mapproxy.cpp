@@ -17,6 +17,19 @@ QNetworkProxy MapProxyOf(const SysConfig& config)
     return proxy;
 }
 
+QNetworkProxy AddressProxyOf(const SysConfig& config)
+{
+    if (config.AD_proxy_switch != SwitchOn) {
+        return QNetworkProxy(QNetworkProxy::NoProxy);
+    }
+    QNetworkProxy proxy(QNetworkProxy::HttpProxy, config.AD_proxy_ip, quint16(config.numberOf(&SysConfig::AD_proxy_port)));
+    if (config.AD_proxy_authtype.trimmed() == u"basic") {
+        proxy.setUser(config.AD_proxy_userid);
+        proxy.setPassword(config.AD_proxy_userpw);
+    }
+    return proxy;
+}
+
 void ApplyMapProxy(const SysConfig& config)
 {
     QNetworkProxyFactory::setUseSystemConfiguration(false);
@@ -29,4 +42,12 @@ std::optional<ProxyCredentials> MapProxyCredentials(const SysConfig& config)
         return std::nullopt;
     }
     return ProxyCredentials{config.ditu_proxy_userid, config.ditu_proxy_userpw};
+}
+
+std::optional<ProxyCredentials> AddressProxyCredentials(const SysConfig& config)
+{
+    if (config.AD_proxy_switch.trimmed() != SwitchOn || config.AD_proxy_userid.isEmpty()) {
+        return std::nullopt;
+    }
+    return ProxyCredentials{config.AD_proxy_userid, config.AD_proxy_userpw};
 }

@@ -2,6 +2,7 @@
 
 #include "custompointmodel.h"
 #include "custompoints.h"
+#include "geoservices.h"
 #include "gridview.h"
 #include "mappagebridge.h"
 #include "maptypes.h"
@@ -33,11 +34,12 @@ void whileDisabled(QPushButton* button, const std::function<void()>& work)
 
 } // namespace
 
-MapPanel::MapPanel(SysConfig& config, MapPageBridge& map, CustomPoints& points, CustomPointTableModel& pointGrid,
-                   const QString& pagesDirectory, QWidget* parent)
+MapPanel::MapPanel(SysConfig& config, MapPageBridge& map, GeoServices& geo, CustomPoints& points,
+                   CustomPointTableModel& pointGrid, const QString& pagesDirectory, QWidget* parent)
     : QWidget(parent)
     , m_config(config)
     , m_map(map)
+    , m_geo(geo)
     , m_points(points)
     , m_iconOf([icons = QDir(pagesDirectory).filePath(QStringLiteral("icons"))](int icon) {
         return QIcon(QDir(icons).filePath(QStringLiteral("point%1.svg").arg(icon, 2, 10, QLatin1Char('0'))));
@@ -95,17 +97,10 @@ QToolBar* MapPanel::buildToolBar()
 {
     auto* bar = new QToolBar(QStringLiteral("地图工具"));
     bar->setObjectName(QStringLiteral("MapToolBar"));
-    m_mapType = new QComboBox;
-    m_mapType->setObjectName(QStringLiteral("ditu_combo"));
-    m_mapType->addItems({Map51Name, BaiduMapName});
-    connect(m_mapType, &QComboBox::currentTextChanged, this, [this](const QString& text) {
-        m_config.ditu_combo = text;
-        if (m_handlersOn) {
-            m_map.LoadMapPage();
-        }
-    });
-    bar->addWidget(new QLabel(QStringLiteral("地图选择:")));
-    bar->addWidget(m_mapType);
+    m_mapType = addChoice(bar, QStringLiteral("地图选择:"), QStringLiteral("ditu_combo"), &SysConfig::ditu_combo,
+                          {Map51Name, BaiduMapName}, [this] { m_map.LoadMapPage(); });
+    m_addressMethod = addChoice(bar, QStringLiteral("地址解析:"), QStringLiteral("ditu_ad"), &SysConfig::ditu_ad,
+                                {Map51Name, BaiduMapName}, [this] { m_geo.LoadAddressPage(); });
     addSwitch(bar, QStringLiteral("显示标签:"), QStringLiteral("bq_flag"), &SysConfig::bq_flag,
               [this](bool on) { m_map.showLabels(on); });
     addSwitch(bar, QStringLiteral("显示标注:"), QStringLiteral("dxBar_marker_showflag"), &SysConfig::marker_showflag,
@@ -133,6 +128,23 @@ QToolBar* MapPanel::buildToolBar()
     bar->addSeparator();
     addPointMenu(bar);
     return bar;
+}
+
+QComboBox* MapPanel::addChoice(QToolBar* bar, const QString& caption, const QString& name, QString SysConfig::*key,
+                               const QStringList& items, const std::function<void()>& changed)
+{
+    auto* box = new QComboBox;
+    box->setObjectName(name);
+    box->addItems(items);
+    connect(box, &QComboBox::currentTextChanged, this, [this, key, changed](const QString& text) {
+        m_config.*key = text;
+        if (m_handlersOn) {
+            changed();
+        }
+    });
+    bar->addWidget(new QLabel(caption));
+    bar->addWidget(box);
+    return box;
 }
 
 void MapPanel::addSwitch(QToolBar* bar, const QString& caption, const QString& name, QString SysConfig::*key,
@@ -212,6 +224,14 @@ void MapPanel::initialise()
     for (const Switch& option : std::as_const(m_switches)) {
         option.box->setCurrentIndex(m_config.*option.key == SwitchOn ? 0 : 1);
     }
+    // A configured choice the list does not offer is still honoured.
+    const auto choose = [](QComboBox* box, const QString& text) {
+        if (box->findText(text) < 0) {
+            box->addItem(text);
+        }
+        box->setCurrentText(text);
+    };
+    choose(m_addressMethod, m_config.ditu_ad.trimmed());
     m_handlersOn = true;
     const QString type = m_config.ditu_combo.trimmed();
     if (m_mapType->findText(type) < 0) {

@@ -7,6 +7,7 @@
 
 class CustomPointTableModel;
 class CustomPoints;
+class GeoServices;
 class GridView;
 class MapPageBridge;
 class QComboBox;
@@ -22,7 +23,7 @@ class MapPanel final : public QWidget {
     Q_OBJECT
 
 public:
-    MapPanel(SysConfig& config, MapPageBridge& map, CustomPoints& points, CustomPointTableModel& pointGrid,
+    MapPanel(SysConfig& config, MapPageBridge& map, GeoServices& geo, CustomPoints& points, CustomPointTableModel& pointGrid,
              const QString& pagesDirectory, QWidget* parent = nullptr);
     ~MapPanel() override;
 
@@ -41,6 +42,8 @@ private:
     QToolBar* buildToolBar();
     void addSwitch(QToolBar* bar, const QString& caption, const QString& name, QString SysConfig::*key,
                          const std::function<void(bool)>& changed);
+    QComboBox* addChoice(QToolBar* bar, const QString& caption, const QString& name, QString SysConfig::*key,
+                         const QStringList& items, const std::function<void()>& changed);
     QPushButton* addButton(QToolBar* bar, const QString& caption, const QString& name, const std::function<void()>& clicked);
     void addPointMenu(QToolBar* bar);
     void editPoint(bool picked);
@@ -48,11 +51,13 @@ private:
 
     SysConfig& m_config;
     MapPageBridge& m_map;
+    GeoServices& m_geo;
     CustomPoints& m_points;
     std::function<QIcon(int)> m_iconOf;
     QSplitter* m_split;
     GridView* m_pointView;
     QComboBox* m_mapType = nullptr;
+    QComboBox* m_addressMethod = nullptr;
     QPushButton* m_animation = nullptr;
     QPushButton* m_boxZoom = nullptr;
     QList<QPushButton*> m_tools;

@@ -48,6 +48,7 @@ TEST_F(SysConfigTest, SaveOnFreshInstallWritesEveryReadWriteKeyOnly)
     for (const auto& [section, key] : std::initializer_list<std::pair<QStringView, QStringView>>{
              {u"SYS_GpsView", u"ShowCarInfoType"}, {u"SYS_Network", u"DBServerIP"}, {u"SYS_Network", u"UpdatePort"},
              {u"SYS_MYCUSTOM", u"System_Mode"}, {u"SYS_MYCUSTOM", u"alarm_addglautoDo"},
+             {u"SYS_MYCUSTOM", u"convert_service_url"}, {u"SYS_MYCUSTOM", u"google_geocoder_url"},
              {u"SYS_MYCUSTOM", u"jgdianming_jiangetime"}, {u"SYS_MYCUSTOM", u"Limite_alarmcarlist_normal_value"},
              {u"SYS_PROXY", u"ditu_proxy_autogetparam"}, {u"SYS_PROXY", u"ditu_proxy_switch"},
              {u"SYS_PROXY", u"ditu_proxy_linkparam"}, {u"SYS_PROXY", u"AD_proxy_linkparam"}}) {
@@ -93,6 +94,10 @@ TEST_F(SysConfigTest, ValuesRoundTripThroughTheFile)
     saved.Work_Type = u"调度中心"_qs;
     saved.ditu_ad = u"谷歌地图"_qs;
     saved.NJ_days = 7;
+    saved.convert_service_url = u"http://convert.example"_qs;
+    saved.address_service_url = u"http://address.example/"_qs;
+    saved.baidu_geocoder_url = u"http://api.map.baidu.com"_qs;
+    saved.google_geocoder_url = u"https://maps.googleapis.com"_qs;
     ASSERT_TRUE(SaveConfig(saved, path()));
 
     SysConfig loaded;
@@ -103,6 +108,10 @@ TEST_F(SysConfigTest, ValuesRoundTripThroughTheFile)
     EXPECT_EQ(loaded.Work_Type, saved.Work_Type);
     EXPECT_EQ(loaded.ditu_ad, saved.ditu_ad);
     EXPECT_EQ(loaded.NJ_days, 7);
+    EXPECT_EQ(loaded.convert_service_url, saved.convert_service_url);
+    EXPECT_EQ(loaded.address_service_url, saved.address_service_url);
+    EXPECT_EQ(loaded.baidu_geocoder_url, saved.baidu_geocoder_url);
+    EXPECT_EQ(loaded.google_geocoder_url, saved.google_geocoder_url);
     EXPECT_EQ(file().readString(u"SYS_GpsView"_qs, u"ShowCarInfoType"_qs, {}), u"1,3"_qs);
 }
 

@@ -261,6 +261,11 @@ TEST(EndToEnd, ReloadKeepsTheLiveRowsWhileTheHandlersRest)
         core.monitor.FollowVehicle(*core.registries.FindCarById(id));
     }
     ASSERT_TRUE(PumpUntil([&] { return !core.liveTable.cell(1, LiveColumn::Time).isEmpty(); }));
+    // The follows' own answers are in before the count starts, however slow the machine.
+    ASSERT_TRUE(PumpUntil([&] {
+        return core.liveTable.cell(0, LiveColumn::CommandState).startsWith(u"发送成功"_qs)
+            && core.liveTable.cell(1, LiveColumn::CommandState).startsWith(u"发送成功"_qs);
+    }));
 
     LinkEvents& events = core.link.events();
     // One "forwarded" answer per command sent.

@@ -33,12 +33,19 @@ SettingsToolBar::SettingsToolBar(SysConfig& config, QString skinsDirectory, QWid
     addSpinBox(QStringLiteral("车辆刷新间隔:"), &SysConfig::car_pos_refresht, 3600, QString());
     addSpinBox(QStringLiteral("地址刷新间隔:"), &SysConfig::car_addr_refresht, 3600, QString());
     addSpinBox(QStringLiteral("自动清理内存间隔:"), &SysConfig::sys_autoclearmem_interval, 1440, QString());
+    addSeparator();
+    addSwitch(QStringLiteral("车辆刷新:"), &SysConfig::link_ditu_show);
+    addSwitch(QStringLiteral("地址刷新:"), &SysConfig::ditu_ad_getrealtime);
+    addSpinBox(QStringLiteral("地址刷新超时:"), &SysConfig::GET_AD_WEB_runinterval, 60000, QStringLiteral(" 毫秒"), 100);
+    addSpinBox(QStringLiteral("获取地址超时:"), &SysConfig::getaddress_timeout, 60000, QStringLiteral(" 毫秒"));
+    addSpinBox(QStringLiteral("活动目标点上限:"), &SysConfig::actcar_maxp, 100000, QString());
 }
 
-void SettingsToolBar::addSpinBox(const QString& caption, QString SysConfig::*key, int maximum, const QString& suffix)
+void SettingsToolBar::addSpinBox(const QString& caption, QString SysConfig::*key, int maximum, const QString& suffix, int step)
 {
     auto* spin = new QSpinBox;
     spin->setRange(0, maximum);
+    spin->setSingleStep(step);
     spin->setSuffix(suffix);
     spin->setValue(m_config.numberOf(key));
     connect(spin, &QSpinBox::valueChanged, this, [this, key](int value) { m_config.*key = QString::number(value); });

@@ -6,7 +6,8 @@ class QComboBox;
 struct SysConfig;
 
 // The settings the dispatcher changes while monitoring: the skin, the message limit, the refresh
-// intervals, memory trimming and the map switch. Each control writes its key at once.
+// intervals, memory trimming, the map switch and the live map and address refresh. Each control
+// writes its key at once.
 class SettingsToolBar final : public QToolBar {
     Q_OBJECT
 
@@ -16,7 +17,7 @@ public:
     QComboBox* skinBox() const { return m_skins; }
 
 private:
-    void addSpinBox(const QString& caption, QString SysConfig::*key, int maximum, const QString& suffix);
+    void addSpinBox(const QString& caption, QString SysConfig::*key, int maximum, const QString& suffix, int step = 1);
     void addSwitch(const QString& caption, QString SysConfig::*key);
 
     SysConfig& m_config;

@@ -61,6 +61,17 @@ std::optional<MapChannels::MapLine> MapChannels::takeMapLine()
     return std::nullopt;
 }
 
+std::optional<MapChannels::MapLine> MapChannels::takeAddressLine()
+{
+    if (std::optional<QString> line = ActiveAddressChannel.output.takeOldest()) {
+        return MapLine{std::move(*line), false, true};
+    }
+    if (std::optional<QString> line = AddressChannel.output.takeNewest()) {
+        return MapLine{std::move(*line), false, false};
+    }
+    return std::nullopt;
+}
+
 void MapChannels::clearInputs()
 {
     for (LineChannel* channel : {&RemoveChannel, &ActiveMapChannel, &MapChannel, &ActiveAddressChannel, &AddressChannel}) {

@@ -41,6 +41,9 @@ public:
         bool active = false;
     };
     std::optional<MapLine> takeMapLine();
+    // The address thread's next line: the active target's oldest first (remove unused), then
+    // other fixes newest first.
+    std::optional<MapLine> takeAddressLine();
 
     void clearInputs();
     void clearMapOutputs();

@@ -114,13 +114,8 @@ MapPipeline::MapPipeline(MapChannels& channels, MapDisplayStep& mapStep, Address
         return std::make_unique<StepThread>(
             u"地址解析"_qs,
             [this]() -> std::optional<TakenLine> {
-                if (std::optional<QString> line = m_channels.ActiveAddressChannel.output.takeOldest()) {
-                    return TakenLine{std::move(*line), false, true};
-                }
-                if (std::optional<QString> line = m_channels.AddressChannel.output.takeNewest()) {
-                    return TakenLine{std::move(*line), false, false};
-                }
-                return std::nullopt;
+                const std::optional<MapChannels::MapLine> taken = m_channels.takeAddressLine();
+                return taken ? std::optional(TakenLine{taken->line, false, taken->active}) : std::nullopt;
             },
             m_addressSemaphore, AddressWaitMs, *this, [this, &addressStep](const TakenLine& taken) {
                 if (!m_stopping) {

@@ -1,5 +1,5 @@
 #include "addressstep.h"
-#include "geoservices.h"
+#include "webgeoservices.h"
 #include "livefixture.h"
 #include "livemaprows.h"
 #include "livemonitor.h"
@@ -55,6 +55,16 @@ protected:
         }
     }
 
+    // Every waiting address line resolved, as the address thread would have it.
+    void serveAddresses()
+    {
+        for (MapChannels::Moved moved = channels.transferPass(); moved.map + moved.address > 0; moved = channels.transferPass()) {
+        }
+        while (const std::optional<MapChannels::MapLine> taken = channels.takeAddressLine()) {
+            addressStep.run(taken->line, taken->active);
+        }
+    }
+
     // The vehicle calls the page received: "show <plate> <lng>", "active <plate>", "remove <plate>".
     QStringList calls() const
     {
@@ -81,7 +91,7 @@ protected:
     LiveMapRows rows{liveTable, handler};
     RecordingMapPage page;
     EventLoopWait wait;
-    LocalGeoServices geo;
+    WebGeoServices geo{config, wait};
     MapPageBridge map{config, state, page, wait, geo, prompter, u"/program"_qs};
     MapDisplayStep step{config, flags, state, map, channels, rows};
     AddressStep addressStep{config, flags, state, geo, channels, rows};
@@ -189,6 +199,56 @@ TEST_F(MapDisplayStepTest, StoppingMonitoringRemovesTheVehicleFromTableAndMap)
     report(2, 0);
     serve();
     EXPECT_EQ(calls(), (QStringList{u"remove 粤A00002"_qs, u"remove 粤A00003"_qs}));
+}
+
+// Addresses come from the 51 address page here; the "位置" cell gets "[time]:address".
+class AddressStepTest : public MapDisplayStepTest {
+protected:
+    AddressStepTest()
+    {
+        config.ditu_ad = u"51地图"_qs;
+        config.car_addr_refresht = u"45"_qs;
+        addressStep.AddressStarted = true;
+        geo.resolveOnAddressPage = [this](const QString& lng, const QString&) {
+            asked << lng;
+            return u"广东省广州市天河区"_qs;
+        };
+    }
+
+    QString position(int id) const { return liveTable.cell(liveTable.FindRowByKey(QString::number(id)), LiveColumn::Position); }
+
+    QStringList asked;
+};
+
+TEST_F(AddressStepTest, AddressesReachThePositionCellUnlessStale)
+{
+    report(2, 0);
+    report(2, 70);
+    serveAddresses();
+    // Newest first; the older line is 70 s behind the last address time, beyond 45 × 1.5.
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(position(2), u"[10:01:10]:广东省广州市天河区"_qs);
+}
+
+TEST_F(AddressStepTest, LiveAddressesOffLeaveOnlyTheActiveTarget)
+{
+    report(2, 0);
+    map.SetActiveVehicle(car(1).plate);
+    report(1, 5);
+    config.ditu_ad_getrealtime = u"关闭"_qs;
+    serveAddresses();
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(position(1), u"[10:00:05]:广东省广州市天河区"_qs);
+    EXPECT_TRUE(position(2).isEmpty());
+    EXPECT_EQ(channels.AddressChannel.output.size(), 0);
+}
+
+TEST_F(AddressStepTest, NothingIsAskedWhileTheAddressPageLoads)
+{
+    state.AD_WEB_RESET_flag = true;
+    report(2, 0);
+    serveAddresses();
+    EXPECT_TRUE(asked.isEmpty());
 }
 
 // The threads as the program runs them: started by their watchdogs, a line shown through them,

@@ -6,6 +6,7 @@
 #include "runlog.h"
 #include "scriptedprompter.h"
 #include "sysconfig.h"
+#include "threadcpu.h"
 #include "webenginemappage.h"
 
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QWebEngineView>
 
 #include <cstdio>
-#include <ctime>
 
 // The map page of a large fleet: 10 000 vehicles added through the bridge, then 2 000 of them
 // moved once a second. Prints how long adding took, the calls per second the bridge sustained,
@@ -23,13 +23,6 @@ namespace {
 constexpr int Vehicles = 10000;
 constexpr int MovedPerSecond = 2000;
 constexpr int MoveSeconds = 30;
-
-double threadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 QString plateOf(int vehicle)
 {

@@ -1,6 +1,7 @@
 #include "addressstep.h"
 #include "carinfo.h"
 #include "clock.h"
+#include "forwardingmappage.h"
 #include "geoservices.h"
 #include "linkrecords.h"
 #include "livemaprows.h"
@@ -17,6 +18,7 @@
 #include "runlog.h"
 #include "scriptedprompter.h"
 #include "sysconfig.h"
+#include "threadcpu.h"
 #include "webenginemappage.h"
 
 #include <QApplication>
@@ -24,7 +26,6 @@
 #include <QWebEngineView>
 
 #include <cstdio>
-#include <ctime>
 
 // The live map of a large fleet through the whole pipeline: 2 000 monitored vehicles reporting
 // every 5 s (refresh interval 20 s) and an active target reporting every second, into the real
@@ -35,35 +36,17 @@ constexpr int Vehicles = 2000;
 constexpr int ReportSeconds = 5;
 constexpr int RunSeconds = 30;
 
-double threadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
 // Counts the fixes the page is given.
-class CountingPage final : public MapPage {
+class CountingPage final : public ForwardingMapPage {
 public:
-    explicit CountingPage(MapPage& page)
-        : m_page(page)
-    {
-    }
-    void load(const QString& fileName) override { m_page.load(fileName); }
-    bool busy() const override { return m_page.busy(); }
-    bool complete() const override { return m_page.complete(); }
+    using ForwardingMapPage::ForwardingMapPage;
     void runScript(const QString& text, ScriptFailed onFailure) override
     {
         fixes += text.startsWith(u"BeginMonitoring_new") ? 1 : 0;
-        m_page.runScript(text, std::move(onFailure));
+        ForwardingMapPage::runScript(text, std::move(onFailure));
     }
-    std::optional<QVariant> readGlobal(const QString& name) override { return m_page.readGlobal(name); }
-    void stop() override { m_page.stop(); }
 
     long fixes = 0;
-
-private:
-    MapPage& m_page;
 };
 
 } // namespace

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
+
+struct MapDisplayFix;
 
 struct TAC_LT_index;
 
@@ -17,3 +20,10 @@ public:
     virtual void setCorrectionTime(int row, const QString& time) = 0;
     virtual void setAddress(int row, const QString& address) = 0;
 };
+
+// The line's row still holds its vehicle: the table has not changed under it since it was queued.
+bool RowStillHolds(const ActiveVehicleRows& rows, const MapDisplayFix& fix);
+// An ordinary line to drop: its vehicle has no refresh record, or newer lines overtook it (the
+// record's time of that kind is before the fix, or after it by more than limitSeconds).
+bool Overtaken(const ActiveVehicleRows& rows, const MapDisplayFix& fix, QDateTime TAC_LT_index::*lastTime,
+               double limitSeconds);

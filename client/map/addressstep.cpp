@@ -51,25 +51,12 @@ void AddressStep::run(const QString& line, bool priority)
 void AddressStep::resolve(const QString& line, bool priority)
 {
     const std::optional<MapDisplayFix> read = ReadMapDisplayLine(line);
-    if (!read || read->row < 0 || read->row >= m_rows.rowCount() || m_state.AD_WEB_RESET_flag
-        || m_rows.vehicleNumber(read->row) != read->vehicleNumber) {
+    if (!read || m_state.AD_WEB_RESET_flag || !RowStillHolds(m_rows, *read)) {
         return;
     }
-    if (!priority) {
-        const TAC_LT_index* record = m_rows.refreshRecord(read->vehicleNumber);
-        if (record == nullptr) {
-            return;
-        }
-        // Overtaken by newer lines of the vehicle: its last address time moved on too far.
-        if (read->fixTime.isValid() && record->lastAddressRequestTime.isValid()) {
-            if (record->lastAddressRequestTime < read->fixTime) {
-                return;
-            }
-            const double limit = m_config.numberOf(&SysConfig::car_addr_refresht) * m_config.decimalOf(&SysConfig::car_ls_old_basicdata);
-            if (double(read->fixTime.secsTo(record->lastAddressRequestTime)) > limit) {
-                return;
-            }
-        }
+    const double limit = m_config.numberOf(&SysConfig::car_addr_refresht) * m_config.decimalOf(&SysConfig::car_ls_old_basicdata);
+    if (!priority && Overtaken(m_rows, *read, &TAC_LT_index::lastAddressRequestTime, limit)) {
+        return;
     }
     const QString address = AddressForFix(m_geo, read->fix.lng, read->fix.lat, read->fix.time);
     if (!address.isEmpty() && read->row < m_rows.rowCount()) {

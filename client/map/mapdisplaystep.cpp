@@ -54,26 +54,12 @@ void MapDisplayStep::run(const QString& line, bool remove, bool active)
 void MapDisplayStep::show(const QString& line, bool active)
 {
     const std::optional<MapDisplayFix> read = ReadMapDisplayLine(line);
-    if (!read || read->row < 0 || read->row >= m_rows.rowCount() || m_state.MAP_WEB_RESET_flag
-        || m_rows.vehicleNumber(read->row) != read->vehicleNumber) {
+    if (!read || m_state.MAP_WEB_RESET_flag || !RowStillHolds(m_rows, *read)) {
         return;
     }
-    if (!active) {
-        const TAC_LT_index* record = m_rows.refreshRecord(read->vehicleNumber);
-        if (record == nullptr) {
-            return;
-        }
-        // A line older than the vehicle's last map time by more than the interval times the
-        // staleness factor has been overtaken by newer ones.
-        if (read->fixTime.isValid() && record->lastPositionRefreshTime.isValid()) {
-            if (record->lastPositionRefreshTime < read->fixTime) {
-                return;
-            }
-            const double limit = m_config.numberOf(&SysConfig::car_pos_refresht) * m_config.decimalOf(&SysConfig::car_ls_old_basicdata);
-            if (double(read->fixTime.secsTo(record->lastPositionRefreshTime)) > limit) {
-                return;
-            }
-        }
+    const double limit = m_config.numberOf(&SysConfig::car_pos_refresht) * m_config.decimalOf(&SysConfig::car_ls_old_basicdata);
+    if (!active && Overtaken(m_rows, *read, &TAC_LT_index::lastPositionRefreshTime, limit)) {
+        return;
     }
     if (active && ++m_state.ActiveFixCount > m_config.numberOf(&SysConfig::actcar_maxp)) {
         m_map.SetActiveVehicle(read->fix.plate.toUpper());

@@ -61,7 +61,7 @@ void StepThread::run()
 {
     try {
         while (!isInterruptionRequested()) {
-            const std::optional<TakenLine> taken = m_take();
+            const std::optional<MapChannels::MapLine> taken = m_take();
             if (!taken) {
                 m_wakeUp.tryAcquire(1, m_waitMs);
                 continue;
@@ -94,13 +94,10 @@ MapPipeline::MapPipeline(MapChannels& channels, MapDisplayStep& mapStep, Address
         mapStep.MapDisplayStarted = true;
         return std::make_unique<StepThread>(
             u"GPS监控"_qs,
-            [this]() -> std::optional<TakenLine> {
-                const std::optional<MapChannels::MapLine> taken = m_channels.takeMapLine();
-                return taken ? std::optional(TakenLine{taken->line, taken->remove, taken->active}) : std::nullopt;
-            },
-            m_mapSemaphore, MapWaitMs, *this, [this, &mapStep](const TakenLine& taken) {
+            [this] { return m_channels.takeMapLine(); }, m_mapSemaphore, MapWaitMs, *this,
+            [this, &mapStep](const MapChannels::MapLine& taken) {
                 if (!m_stopping) {
-                    mapStep.run(taken.line, taken.remove, taken.priority);
+                    mapStep.run(taken.line, taken.remove, taken.active);
                 }
             });
     };
@@ -113,13 +110,10 @@ MapPipeline::MapPipeline(MapChannels& channels, MapDisplayStep& mapStep, Address
         addressStep.AddressStarted = true;
         return std::make_unique<StepThread>(
             u"地址解析"_qs,
-            [this]() -> std::optional<TakenLine> {
-                const std::optional<MapChannels::MapLine> taken = m_channels.takeAddressLine();
-                return taken ? std::optional(TakenLine{taken->line, false, taken->active}) : std::nullopt;
-            },
-            m_addressSemaphore, AddressWaitMs, *this, [this, &addressStep](const TakenLine& taken) {
+            [this] { return m_channels.takeAddressLine(); }, m_addressSemaphore, AddressWaitMs, *this,
+            [this, &addressStep](const MapChannels::MapLine& taken) {
                 if (!m_stopping) {
-                    addressStep.run(taken.line, taken.priority);
+                    addressStep.run(taken.line, taken.active);
                 }
             });
     };

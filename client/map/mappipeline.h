@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mapchannels.h"
+
 #include <QObject>
 #include <QSemaphore>
 #include <QThread>
@@ -11,7 +13,6 @@
 #include <optional>
 
 class AddressStep;
-class MapChannels;
 class MapDisplayStep;
 
 // The "数据读取" thread: one line per channel from input to output each pass, waking the
@@ -29,20 +30,13 @@ private:
     QSemaphore& m_addressSemaphore;
 };
 
-// A line a display thread took, and whether it goes first (a removal or the active target's).
-struct TakenLine {
-    QString line;
-    bool remove = false;
-    bool priority = false;
-};
-
 // A display thread ("GPS监控" for the map, the address thread): takes the next line of its
 // channels and has the main thread handle it, or waits for the transfer thread's wake-up.
 class StepThread final : public QThread {
 public:
-    using Take = std::function<std::optional<TakenLine>()>;
+    using Take = std::function<std::optional<MapChannels::MapLine>()>;
     // Runs on the main thread; the thread waits for it.
-    using Handle = std::function<void(const TakenLine&)>;
+    using Handle = std::function<void(const MapChannels::MapLine&)>;
 
     StepThread(const QString& name, Take take, QSemaphore& wakeUp, int waitMs, QObject& mainThreadObject, Handle handle);
 

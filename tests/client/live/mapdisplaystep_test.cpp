@@ -45,11 +45,17 @@ protected:
         handler.OnRecvGps(car(id).terminalNumber, gps);
     }
 
-    // Every waiting line moved and shown, as the two threads would.
-    void serve()
+    // Every waiting line moved to its output, as the transfer thread would.
+    void transferAll()
     {
         for (MapChannels::Moved moved = channels.transferPass(); moved.map + moved.address > 0; moved = channels.transferPass()) {
         }
+    }
+
+    // Every waiting line moved and shown, as the map thread would.
+    void serve()
+    {
+        transferAll();
         while (const std::optional<MapChannels::MapLine> taken = channels.takeMapLine()) {
             step.run(taken->line, taken->remove, taken->active);
         }
@@ -58,8 +64,7 @@ protected:
     // Every waiting address line resolved, as the address thread would have it.
     void serveAddresses()
     {
-        for (MapChannels::Moved moved = channels.transferPass(); moved.map + moved.address > 0; moved = channels.transferPass()) {
-        }
+        transferAll();
         while (const std::optional<MapChannels::MapLine> taken = channels.takeAddressLine()) {
             addressStep.run(taken->line, taken->active);
         }

@@ -1,5 +1,6 @@
 #include "addresspage.h"
 #include "clock.h"
+#include "forwardingmappage.h"
 #include "geoservices.h"
 #include "mappagebridge.h"
 #include "mapstate.h"
@@ -17,31 +18,19 @@
 namespace {
 
 // The real page, with every script failure kept for the test to see.
-class CheckedPage final : public MapPage {
+class CheckedPage final : public ForwardingMapPage {
 public:
-    explicit CheckedPage(MapPage& page)
-        : m_page(page)
-    {
-    }
-    void load(const QString& fileName) override { m_page.load(fileName); }
-    bool busy() const override { return m_page.busy(); }
-    bool complete() const override { return m_page.complete(); }
+    using ForwardingMapPage::ForwardingMapPage;
     void runScript(const QString& text, ScriptFailed onFailure) override
     {
-        m_page.runScript(text, [this, text, onFailure](const QString& message) {
+        ForwardingMapPage::runScript(text, [this, text, onFailure](const QString& message) {
             failures << text.trimmed() + u" -> "_qs + message;
             if (onFailure) {
                 onFailure(message);
             }
         });
     }
-    std::optional<QVariant> readGlobal(const QString& name) override { return m_page.readGlobal(name); }
-    void stop() override { m_page.stop(); }
-
     QStringList failures;
-
-private:
-    MapPage& m_page;
 };
 
 struct PageCase {

@@ -2,6 +2,7 @@
 
 #include "linksupervisor.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -42,6 +43,16 @@ MainStatusBar::MainStatusBar(QWidget* parent)
     }
     addPermanentWidget(m_alarmRate);
     addPermanentWidget(m_progress);
+    m_linePanes[AddressLines].lines->installEventFilter(this);
+}
+
+bool MainStatusBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_linePanes[AddressLines].lines && event->type() == QEvent::MouseButtonDblClick) {
+        emit addressPaneDoubleClicked();
+        return true;
+    }
+    return QStatusBar::eventFilter(watched, event);
 }
 
 void MainStatusBar::setAlarmRate(const QString& text)

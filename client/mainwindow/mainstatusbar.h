@@ -30,6 +30,13 @@ public:
 
     QString lastRead() const;
 
+signals:
+    // A double click on "AB:" asks for the address page anew.
+    void addressPaneDoubleClicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QLabel* m_lastRead;
     QLabel* m_pending;

@@ -8,13 +8,40 @@
 #include <QLabel>
 #include <QSpinBox>
 
-SettingsToolBar::SettingsToolBar(SysConfig& config, QString skinsDirectory, QWidget* parent)
-    : QToolBar(QStringLiteral("设置"), parent)
+ConfigToolBar::ConfigToolBar(const QString& title, const QString& name, SysConfig& config, QWidget* parent)
+    : QToolBar(title, parent)
     , m_config(config)
+{
+    setObjectName(name);
+}
+
+void ConfigToolBar::addSpinBox(const QString& caption, QString SysConfig::*key, int maximum, const QString& suffix, int step)
+{
+    auto* spin = new QSpinBox;
+    spin->setRange(0, maximum);
+    spin->setSingleStep(step);
+    spin->setSuffix(suffix);
+    spin->setValue(m_config.numberOf(key));
+    connect(spin, &QSpinBox::valueChanged, this, [this, key](int value) { m_config.*key = QString::number(value); });
+    addWidget(new QLabel(caption));
+    addWidget(spin);
+}
+
+void ConfigToolBar::addSwitch(const QString& caption, QString SysConfig::*key)
+{
+    auto* box = new QComboBox;
+    box->addItems({SwitchOn, QStringLiteral("关闭")});
+    box->setCurrentIndex(m_config.*key == SwitchOn ? 0 : 1);
+    connect(box, &QComboBox::currentTextChanged, this, [this, key](const QString& text) { m_config.*key = text; });
+    addWidget(new QLabel(caption));
+    addWidget(box);
+}
+
+SettingsToolBar::SettingsToolBar(SysConfig& config, QString skinsDirectory, QWidget* parent)
+    : ConfigToolBar(QStringLiteral("设置"), QStringLiteral("SettingsToolBar"), config, parent)
     , m_skinsDirectory(std::move(skinsDirectory))
     , m_skins(new QComboBox)
 {
-    setObjectName(QStringLiteral("SettingsToolBar"));
     m_skins->setObjectName(QStringLiteral("skins_Combo"));
     m_skins->addItems(SkinNames(m_skinsDirectory));
     // An unknown name leaves the skins off, not the first in the list.
@@ -29,36 +56,20 @@ SettingsToolBar::SettingsToolBar(SysConfig& config, QString skinsDirectory, QWid
     addWidget(m_skins);
     addSeparator();
     addSpinBox(QStringLiteral("接收信息上限:"), &SysConfig::message_linelimite_t, 100000, QStringLiteral(" 条"));
-    addSwitch(QStringLiteral("地图开关:"), &SysConfig::ditu_on_off);
-    addSpinBox(QStringLiteral("车辆刷新间隔:"), &SysConfig::car_pos_refresht, 3600, QString());
-    addSpinBox(QStringLiteral("地址刷新间隔:"), &SysConfig::car_addr_refresht, 3600, QString());
     addSpinBox(QStringLiteral("自动清理内存间隔:"), &SysConfig::sys_autoclearmem_interval, 1440, QString());
+}
+
+MapSettingsToolBar::MapSettingsToolBar(SysConfig& config, QWidget* parent)
+    : ConfigToolBar(QStringLiteral("地图刷新"), QStringLiteral("MapSettingsToolBar"), config, parent)
+{
+    addSwitch(QStringLiteral("地图开关:"), &SysConfig::ditu_on_off);
     addSeparator();
     addSwitch(QStringLiteral("车辆刷新:"), &SysConfig::link_ditu_show);
+    addSpinBox(QStringLiteral("车辆刷新间隔:"), &SysConfig::car_pos_refresht, 3600, QStringLiteral(" 秒"));
     addSwitch(QStringLiteral("地址刷新:"), &SysConfig::ditu_ad_getrealtime);
+    addSpinBox(QStringLiteral("地址刷新间隔:"), &SysConfig::car_addr_refresht, 3600, QStringLiteral(" 秒"));
     addSpinBox(QStringLiteral("地址刷新超时:"), &SysConfig::GET_AD_WEB_runinterval, 60000, QStringLiteral(" 毫秒"), 100);
     addSpinBox(QStringLiteral("获取地址超时:"), &SysConfig::getaddress_timeout, 60000, QStringLiteral(" 毫秒"));
+    addSeparator();
     addSpinBox(QStringLiteral("活动目标点上限:"), &SysConfig::actcar_maxp, 100000, QString());
-}
-
-void SettingsToolBar::addSpinBox(const QString& caption, QString SysConfig::*key, int maximum, const QString& suffix, int step)
-{
-    auto* spin = new QSpinBox;
-    spin->setRange(0, maximum);
-    spin->setSingleStep(step);
-    spin->setSuffix(suffix);
-    spin->setValue(m_config.numberOf(key));
-    connect(spin, &QSpinBox::valueChanged, this, [this, key](int value) { m_config.*key = QString::number(value); });
-    addWidget(new QLabel(caption));
-    addWidget(spin);
-}
-
-void SettingsToolBar::addSwitch(const QString& caption, QString SysConfig::*key)
-{
-    auto* box = new QComboBox;
-    box->addItems({SwitchOn, QStringLiteral("关闭")});
-    box->setCurrentIndex(m_config.*key == SwitchOn ? 0 : 1);
-    connect(box, &QComboBox::currentTextChanged, this, [this, key](const QString& text) { m_config.*key = text; });
-    addWidget(new QLabel(caption));
-    addWidget(box);
 }

@@ -127,6 +127,8 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
     vehicles->addWidget(new QLabel(QStringLiteral("录入车牌号:")));
     vehicles->addWidget(m_plateBox);
     addToolBar(m_settings);
+    addToolBarBreak();
+    addToolBar(new MapSettingsToolBar(core.config));
     m_alarmToolBar = new AlarmToolBar(core.config, core.alarmReception);
     addToolBarBreak();
     addToolBar(m_alarmToolBar);
@@ -254,6 +256,7 @@ void Tmainform::setUpAlarmSignals()
     connect(&m_core.mapPipeline, &MapPipeline::addressCountsChanged, this, [this](qsizetype lines, qsizetype activeLines) {
         m_status->setLineCounts(MainStatusBar::AddressLines, lines, activeLines, DateTimeText::formatDateTime(m_core.clock.now()));
     });
+    connect(m_status, &MainStatusBar::addressPaneDoubleClicked, this, [this] { m_core.geo.LoadAddressPage(); });
     connect(m_alarmToolBar, &AlarmToolBar::soundChanged, this, [this, soundLength] {
         m_alarmSoundTimer.setInterval(soundLength());
         if (m_core.config.alarm_sound != SwitchOn) {

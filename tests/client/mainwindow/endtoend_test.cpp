@@ -284,7 +284,11 @@ TEST(EndToEnd, ReloadKeepsTheLiveRowsWhileTheHandlersRest)
     };
     QObject::connect(&core.liveTable, &QAbstractItemModel::dataChanged,
                      [&] { liveChangesWhileReloading += core.flags.ListRefreshing ? 1 : 0; });
-    const TCarInfo* before = core.registries.FindCarById(2);
+    // Marks the record in hand; its address may come back for the new one, so only a cleared
+    // mark shows that the record was read anew.
+    const QString stale = u"before the reload"_qs;
+    const QString name = core.registries.FindCarById(2)->vehicleName;
+    core.registries.FindCarById(2)->vehicleName = stale;
 
     auto* reload = seat.window.findChild<QPushButton*>(u"RefreshVehicleList"_qs);
     ASSERT_NE(reload, nullptr);
@@ -302,7 +306,7 @@ TEST(EndToEnd, ReloadKeepsTheLiveRowsWhileTheHandlersRest)
     EXPECT_EQ(core.vehicleGrid.rowCount(), 6);
     const TCarInfo* after = core.registries.FindCarById(2);
     ASSERT_NE(after, nullptr);
-    EXPECT_NE(after, before);
+    EXPECT_EQ(after->vehicleName, name);
     EXPECT_EQ(after->monitoringState, MonitoringState::Monitored);
     EXPECT_EQ(core.registries.FindCarById(5)->monitoringState, MonitoringState::Monitored);
     EXPECT_EQ(core.registries.FindCarById(3)->monitoringState, MonitoringState::NotMonitored);

@@ -20,9 +20,11 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QHeaderView>
+#include <QLabel>
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QTableView>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -216,6 +218,23 @@ TEST_F(MainWindowTest, FirstStartFitsTheContentAndShowsTheCommandStateEarly)
     const auto* monitor = window.findChild<QDockWidget*>(u"MonitorDock"_qs);
     EXPECT_TRUE(PumpUntil([&] { return monitor->height() > map->height() && list->width() < window.width() / 4; }, 2000))
         << list->width() << " " << map->height() << " " << monitor->height();
+}
+
+TEST_F(MainWindowTest, DoubleClickOnTheAddressPaneReloadsTheAddressPage)
+{
+    int loads = 0;
+    core.geo.loadAddressPage = [&loads] { ++loads; };
+    auto* addressPane = window.findChild<QLabel*>(u"A_B_panel"_qs);
+    ASSERT_NE(addressPane, nullptr);
+    const auto click = [](QWidget* pane, QEvent::Type type) {
+        QMouseEvent event(type, QPointF(2, 2), pane->mapToGlobal(QPointF(2, 2)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(pane, &event);
+    };
+    click(window.findChild<QLabel*>(u"CA_B_panel"_qs), QEvent::MouseButtonDblClick);
+    click(addressPane, QEvent::MouseButtonPress);
+    EXPECT_EQ(loads, 0);
+    click(addressPane, QEvent::MouseButtonDblClick);
+    EXPECT_EQ(loads, 1);
 }
 
 TEST_F(MainWindowTest, ClosingBeforeStartUpSavesNothing)

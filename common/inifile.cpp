@@ -1,7 +1,7 @@
 #include "inifile.h"
 
 #include "gbk.h"
-#include "textutil.h"
+#include "plaintext.h"
 
 #include <QFile>
 #include <QFileInfo>

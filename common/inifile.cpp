@@ -83,6 +83,29 @@ QByteArray IniDocument::toBytes() const
     return bytes;
 }
 
+QStringList IniDocument::sections() const
+{
+    QStringList names;
+    for (const Line& line : m_lines) {
+        if (line.kind == Line::Kind::Section && !names.contains(line.name, Qt::CaseInsensitive)) {
+            names << line.name;
+        }
+    }
+    return names;
+}
+
+std::vector<std::pair<QString, QString>> IniDocument::entries(QStringView section) const
+{
+    std::vector<std::pair<QString, QString>> keys;
+    const std::optional<size_t> start = findSection(section);
+    for (size_t i = start.value_or(m_lines.size()) + 1; i < m_lines.size() && m_lines[i].kind != Line::Kind::Section; ++i) {
+        if (m_lines[i].kind == Line::Kind::Key) {
+            keys.emplace_back(m_lines[i].name, m_lines[i].value);
+        }
+    }
+    return keys;
+}
+
 std::optional<size_t> IniDocument::findSection(QStringView section) const
 {
     for (size_t i = 0; i < m_lines.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -17,6 +18,10 @@ public:
     QByteArray toBytes() const;
 
     std::optional<QString> value(QStringView section, QStringView key) const;
+    // The section names in file order; a name that comes again (in any case) counts once.
+    QStringList sections() const;
+    // The keys and values of a section in file order.
+    std::vector<std::pair<QString, QString>> entries(QStringView section) const;
     // Line breaks in the value become blanks, so that a value stays one line.
     void setValue(QStringView section, QStringView key, const QString& value);
 

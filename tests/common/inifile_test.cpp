@@ -82,6 +82,17 @@ TEST_F(IniFileTest, ReadingFollowsPrivateProfileRules)
     EXPECT_EQ(document.readString(u"S"_qs, u"empty"_qs, u"default"_qs), QString());
     EXPECT_EQ(document.readString(u"S"_qs, u"later"_qs, u"only the first section counts"_qs),
               u"only the first section counts"_qs);
+    writeRaw("; note\n[bin\\x.exe]\n[S]\n[a.dll]\n[s]\n[ spaced ]\n");
+    EXPECT_EQ(IniFile(path()).read().sections(), (QStringList{u"bin\\x.exe"_qs, u"S"_qs, u"a.dll"_qs, u"spaced"_qs}));
+}
+
+TEST_F(IniFileTest, EntriesListTheFirstSectionsKeysInFileOrder)
+{
+    writeRaw("[update]\nzeta = http://b/ \n; comment\nalpha=http://a/=x\nZETA=again\n[other]\nk=v\n[UPDATE]\nlate=1\n");
+    const IniDocument document = IniFile(path()).read();
+    using Entries = std::vector<std::pair<QString, QString>>;
+    EXPECT_EQ(document.entries(u"Update"), (Entries{{u"zeta"_qs, u"http://b/"_qs}, {u"alpha"_qs, u"http://a/=x"_qs}, {u"ZETA"_qs, u"again"_qs}}));
+    EXPECT_TRUE(document.entries(u"missing").empty());
 }
 
 TEST_F(IniFileTest, ValueWithLineBreaksStaysOneLine)

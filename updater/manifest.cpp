@@ -1,0 +1,28 @@
+#include "manifest.h"
+
+#include "inifile.h"
+
+namespace Manifest {
+
+std::vector<ManifestFile> Read(const IniDocument& manifest)
+{
+    std::vector<ManifestFile> files;
+    for (const QString& name : manifest.sections()) {
+        files.push_back({name, manifest.readString(name, u"datetime", QString()),
+                         manifest.readString(name, u"sha256", QString()).toLower()});
+    }
+    return files;
+}
+
+std::optional<QDateTime> TimeOf(const ManifestFile& file)
+{
+    const QDateTime time = QDateTime::fromString(file.datetime, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return time.isValid() ? std::optional(time) : std::nullopt;
+}
+
+bool EveryFileHashed(const std::vector<ManifestFile>& files)
+{
+    return std::all_of(files.cbegin(), files.cend(), [](const ManifestFile& file) { return !file.sha256.isEmpty(); });
+}
+
+} // namespace Manifest

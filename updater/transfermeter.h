@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// Rate and time left of the downloads: per file from its own bytes, in total from the files
+// still to come at the mean time the finished ones took.
+class TransferMeter {
+public:
+    void startPass(int files);
+    void startFile(qint64 nowMs);
+    void finishFile(qint64 nowMs);
+    void update(qint64 nowMs, qint64 announced, qint64 received);
+
+    // Bytes per second of the current file; 0 before any byte.
+    double rate() const;
+    // Seconds; -1 while unknown.
+    qint64 fileSecondsLeft() const;
+    qint64 totalSecondsLeft() const;
+    // Thousandths of the whole pass done.
+    int totalPermille() const;
+
+    // "12.3 KB/s，本文件剩余 00:05，总计剩余 00:40"
+    QString text() const;
+
+private:
+    int m_files = 0;
+    int m_finished = 0;
+    qint64 m_fileStartMs = 0;
+    qint64 m_finishedMs = 0;
+    qint64 m_elapsedMs = 0;
+    qint64 m_announced = 0;
+    qint64 m_received = 0;
+};

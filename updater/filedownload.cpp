@@ -42,6 +42,28 @@ std::optional<qint64> contentLength(const QList<QByteArray>& lines)
     return length;
 }
 
+std::optional<QByteArrayView> contentRange(const QList<QByteArray>& lines)
+{
+    for (const QByteArray& line : lines) {
+        if (const auto value = headerValue(line, "Content-Range:")) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+// The first byte of "bytes first-last/length"; nullopt when the range does not read.
+std::optional<qint64> rangeStart(QByteArrayView range)
+{
+    range = range.trimmed();
+    if (!range.startsWith("bytes ")) {
+        return std::nullopt;
+    }
+    range = range.sliced(6).trimmed();
+    const qsizetype dash = range.indexOf('-');
+    return dash > 0 ? ParseInteger64(range.first(dash)) : std::nullopt;
+}
+
 } // namespace
 
 FileDownload::FileDownload(QString port, std::function<void(const QString&)> log, Limits limits)
@@ -106,8 +128,10 @@ bool FileDownload::transfer(const QString& address, QFile& file)
     send(get, {u"GET /"_qs + path + u" HTTP/1.1"_qs, u"Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*"_qs,
                UserAgent, u"RANGE: bytes="_qs + QString::number(startSize) + u'-', u"Host: "_qs + host});
     const QList<QByteArray> getHeader = readHeader(get);
-    const bool partial = std::any_of(getHeader.cbegin(), getHeader.cend(),
-                                     [](const QByteArray& line) { return headerValue(line, "Content-Range:").has_value(); });
+    const std::optional<QByteArrayView> range = contentRange(getHeader);
+    const bool partial = range.has_value();
+    // A remainder that happens to be as long as what is here already is still the remainder.
+    const bool remainder = range && rangeStart(*range) == startSize;
     const qint64 announced = contentLength(getHeader).value_or(0);
 
     bool result = false;
@@ -132,7 +156,7 @@ bool FileDownload::transfer(const QString& address, QFile& file)
             result = true;
             break;
         }
-        if (announced == startSize) {
+        if (announced == startSize && !remainder) {
             m_log(path + QStringLiteral("当前长度大于服务器标识长度，跳过下载") + QStringLiteral("\r\n"));
             result = true;
             break;

@@ -121,8 +121,11 @@ TEST_F(FileDownloadTest, AnswersThatEndTheFileAtOnce)
         {"GET without Content-Range", {}, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n",
          "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + whole, {}, false, {}, {}},
         {"GET announcing what is already here", content(500), "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n",
-         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 500-999/1000\r\nContent-Length: 500\r\n\r\n" + whole.mid(500), {}, true,
+         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-499/1000\r\nContent-Length: 500\r\n\r\n" + whole.left(500), {}, true,
          content(500), {path + QStringLiteral("当前长度大于服务器标识长度，跳过下载\r\n")}},
+        {"a remainder as long as the half already here", whole.left(500), "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n",
+         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 500-999/1000\r\nContent-Length: 500\r\n\r\n" + whole.mid(500), {}, true,
+         whole, {local() + QStringLiteral("文件下载完成\r\n")}},
         {"GET sending more than it announced", {}, "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n",
          "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-99/5000\r\nContent-Length: 100\r\n\r\n" + whole.left(100), whole.mid(100), true,
          whole.left(100), {path + QStringLiteral("实际收到文件长度大于服务器标识长度，跳过下载\r\n")}},
@@ -191,7 +194,8 @@ TEST_F(FileDownloadTest, CancelStopsTheTransferAndKeepsWhatArrived)
         return {"HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-999/1000\r\nContent-Length: 1000\r\n\r\n" + file.left(300)};
     });
     FileDownload downloader = download(server.port());
-    downloader.progress = [&downloader](qint64, qint64) { QTimer::singleShot(50, [&downloader] { downloader.cancel(); }); };
+    QObject alive;
+    downloader.progress = [&](qint64, qint64) { QTimer::singleShot(50, &alive, [&downloader] { downloader.cancel(); }); };
     EXPECT_FALSE(downloader.DownloadFile(address(server.port()), local()));
     EXPECT_EQ(localBytes(), file.left(300));
     EXPECT_TRUE(logged.isEmpty());

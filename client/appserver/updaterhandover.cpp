@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 namespace {
 
@@ -25,7 +26,7 @@ bool copyReplacing(const QString& from, const QString& to)
 
 } // namespace
 
-UpdaterHandOver::UpdaterHandOver(QString programDirectory, Prompter& prompter, std::function<bool(const QString&)> start)
+UpdaterHandOver::UpdaterHandOver(QString programDirectory, Prompter& prompter, Start start)
     : m_programDirectory(withSlash(QDir::cleanPath(programDirectory)))
     , m_prompter(prompter)
     , m_start(std::move(start))
@@ -39,6 +40,11 @@ QString UpdaterHandOver::UpdaterName()
 #else
     return QStringLiteral("ORVA_AutoUpdater");
 #endif
+}
+
+bool UpdaterHandOver::StartProcess(const QString& program, const QString& directory)
+{
+    return QProcess::startDetached(program, {}, directory);
 }
 
 QString UpdaterHandOver::WorkingDirectory(const QString& programDirectory)
@@ -78,7 +84,7 @@ bool UpdaterHandOver::Run()
 
     const QString copiedUpdater = working + u'/' + UpdaterName();
     copyReplacing(updater, copiedUpdater);
-    if (!QFileInfo(copiedUpdater).isFile() || !m_start(copiedUpdater)) {
+    if (!QFileInfo(copiedUpdater).isFile() || !m_start(copiedUpdater, m_programDirectory)) {
         m_prompter.messageBox(Missing, QStringLiteral("提示"), PromptIcon::Warning, PromptButtons::Ok);
         return false;
     }

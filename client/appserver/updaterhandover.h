@@ -11,10 +11,13 @@ class Prompter;
 // copied there and started. The caller ends the program when it was started.
 class UpdaterHandOver {
 public:
-    // start runs a program as a process of its own and tells whether it started.
-    UpdaterHandOver(QString programDirectory, Prompter& prompter, std::function<bool(const QString& program)> start);
+    // start runs a program as a process of its own in a directory and tells whether it started.
+    using Start = std::function<bool(const QString& program, const QString& directory)>;
+    UpdaterHandOver(QString programDirectory, Prompter& prompter, Start start);
 
     static QString UpdaterName();
+    // The updater runs in the program directory, where it compares the installed files.
+    static bool StartProcess(const QString& program, const QString& directory);
     // The parent of the program directory followed by "orva_updated_dir" (on Windows the
     // program's drive followed by it).
     static QString WorkingDirectory(const QString& programDirectory);
@@ -25,5 +28,5 @@ public:
 private:
     QString m_programDirectory;
     Prompter& m_prompter;
-    std::function<bool(const QString&)> m_start;
+    Start m_start;
 };

@@ -51,8 +51,7 @@ bool ProgramStart::Prepare()
         return false;
     }
 
-    m_handOver = std::make_unique<UpdaterHandOver>(m_programDirectory, m_prompter,
-                                                   [](const QString& program) { return QProcess::startDetached(program, {}); });
+    m_handOver = std::make_unique<UpdaterHandOver>(m_programDirectory, m_prompter, UpdaterHandOver::StartProcess);
     m_flow = std::make_unique<SignInFlow>(m_core->dm, m_prompter, *m_handOver, m_core->configPath());
     m_login = std::make_unique<LoginDialog>(*m_flow, m_config.PreUser);
     m_login->onSettings = [this] { NetworkSettingsDialog(m_config, m_core->configPath(), m_prompter, m_login.get()).exec(); };

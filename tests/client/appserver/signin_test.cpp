@@ -59,7 +59,7 @@ TEST_F(UpdaterHandOverTest, StartsACopyInAFreshWorkingDirectory)
     ASSERT_TRUE(QDir().mkpath(working + u"/old"_qs));
     EXPECT_EQ(UpdaterHandOver::WorkingDirectory(program), working);
 
-    UpdaterHandOver handOver(program, prompter, [](const QString& updater) { return QProcess::startDetached(updater, {}); });
+    UpdaterHandOver handOver(program, prompter, UpdaterHandOver::StartProcess);
     ASSERT_TRUE(handOver.Run());
     EXPECT_TRUE(PumpUntil([&] { return QFile::exists(working + u"/started"_qs); }));
     EXPECT_FALSE(QFile::exists(working + u"/old"_qs));
@@ -80,7 +80,7 @@ TEST_F(UpdaterHandOverTest, NeverWorksThroughALink)
     keep.close();
     ASSERT_TRUE(QFile::link(root.filePath(u"elsewhere"_qs), root.filePath(u"orva_updated_dir"_qs)));
 
-    UpdaterHandOver handOver(program, prompter, [](const QString&) { return true; });
+    UpdaterHandOver handOver(program, prompter, [](const QString&, const QString&) { return true; });
     ASSERT_TRUE(handOver.Run());
     EXPECT_TRUE(QFile::exists(root.filePath(u"elsewhere/keep"_qs)));
     EXPECT_FALSE(QFileInfo(root.filePath(u"orva_updated_dir"_qs)).isSymLink());
@@ -89,7 +89,7 @@ TEST_F(UpdaterHandOverTest, NeverWorksThroughALink)
 
 TEST_F(UpdaterHandOverTest, MissingUpdaterIsReported)
 {
-    UpdaterHandOver handOver(program, prompter, [](const QString&) { return true; });
+    UpdaterHandOver handOver(program, prompter, [](const QString&, const QString&) { return true; });
     EXPECT_FALSE(handOver.Run());
     ASSERT_EQ(prompter.prompts().size(), 1);
     EXPECT_EQ(prompter.prompts()[0].text, u"系统更新程序不存在,不能更新,请联系管理员!!!  "_qs);

@@ -414,7 +414,7 @@ protected:
     }
 
     QTemporaryDir program;
-    UpdaterHandOver handOver{program.path(), prompter, [](const QString&) { return true; }};
+    UpdaterHandOver handOver{program.path(), prompter, [](const QString&, const QString&) { return true; }};
     SignInFlow flow{dm, prompter, handOver, program.filePath(u"sysconfig.ini"_qs)};
 };
 
@@ -508,7 +508,7 @@ protected:
     HttpProviderClient slowProvider{heldWait, 10000};
     TDM slowDm{slowProvider, heldWait, config, registries, clock};
     QTemporaryDir program;
-    UpdaterHandOver handOver{program.path(), prompter, [](const QString&) { return true; }};
+    UpdaterHandOver handOver{program.path(), prompter, [](const QString&, const QString&) { return true; }};
 };
 
 TEST_F(SlowServerTest, SecondSignInWhileTheServerAnswersRunsNothing)

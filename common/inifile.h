@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The contents of a GBK INI file with the private-profile rules: sections and keys match
@@ -17,6 +18,8 @@ public:
     QByteArray toBytes() const;
 
     std::optional<QString> value(QStringView section, QStringView key) const;
+    // Every key and value of the first section of that name in file order, repeated keys too.
+    std::vector<std::pair<QString, QString>> entries(QStringView section) const;
     // Line breaks in the value become blanks, so that a value stays one line.
     void setValue(QStringView section, QStringView key, const QString& value);
 

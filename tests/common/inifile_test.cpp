@@ -84,6 +84,17 @@ TEST_F(IniFileTest, ReadingFollowsPrivateProfileRules)
               u"only the first section counts"_qs);
 }
 
+TEST_F(IniFileTest, EntriesListTheFirstSectionsKeysInFileOrder)
+{
+    writeRaw("[update_batfiles]\r\nb2 = second.bat \r\n; note\r\nnot a key\r\nb1=\"first.bat\"\r\nB2=again.bat\r\n"
+             "=no key\r\n[other]\r\nx=1\r\n[UPDATE_BATFILES]\r\nb3=later.bat\r\n");
+    const IniDocument document = IniFile(path()).read();
+    const std::vector<std::pair<QString, QString>> expected = {
+        {u"b2"_qs, u"second.bat"_qs}, {u"b1"_qs, u"first.bat"_qs}, {u"B2"_qs, u"again.bat"_qs}};
+    EXPECT_EQ(document.entries(u"Update_BatFiles"_qs), expected);
+    EXPECT_TRUE(document.entries(u"missing"_qs).empty());
+}
+
 TEST_F(IniFileTest, ValueWithLineBreaksStaysOneLine)
 {
     IniFile ini(path());

@@ -94,18 +94,6 @@ QStringList IniDocument::sections() const
     return names;
 }
 
-std::vector<std::pair<QString, QString>> IniDocument::entries(QStringView section) const
-{
-    std::vector<std::pair<QString, QString>> keys;
-    const std::optional<size_t> start = findSection(section);
-    for (size_t i = start.value_or(m_lines.size()) + 1; i < m_lines.size() && m_lines[i].kind != Line::Kind::Section; ++i) {
-        if (m_lines[i].kind == Line::Kind::Key) {
-            keys.emplace_back(m_lines[i].name, m_lines[i].value);
-        }
-    }
-    return keys;
-}
-
 std::optional<size_t> IniDocument::findSection(QStringView section) const
 {
     for (size_t i = 0; i < m_lines.size(); ++i) {
@@ -137,6 +125,21 @@ std::optional<QString> IniDocument::value(QStringView section, QStringView key) 
         return std::nullopt;
     }
     return m_lines[*keyLine].value;
+}
+
+std::vector<std::pair<QString, QString>> IniDocument::entries(QStringView section) const
+{
+    std::vector<std::pair<QString, QString>> found;
+    const std::optional<size_t> sectionLine = findSection(section);
+    if (!sectionLine) {
+        return found;
+    }
+    for (size_t i = *sectionLine + 1; i < m_lines.size() && m_lines[i].kind != Line::Kind::Section; ++i) {
+        if (m_lines[i].kind == Line::Kind::Key) {
+            found.emplace_back(m_lines[i].name, m_lines[i].value);
+        }
+    }
+    return found;
 }
 
 void IniDocument::setValue(QStringView section, QStringView key, const QString& value)

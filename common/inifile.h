@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The contents of a GBK INI file with the private-profile rules: sections and keys match
@@ -20,7 +21,7 @@ public:
     std::optional<QString> value(QStringView section, QStringView key) const;
     // The section names in file order; a name that comes again (in any case) counts once.
     QStringList sections() const;
-    // The keys and values of a section in file order.
+    // Every key and value of the first section of that name in file order, repeated keys too.
     std::vector<std::pair<QString, QString>> entries(QStringView section) const;
     // Line breaks in the value become blanks, so that a value stays one line.
     void setValue(QStringView section, QStringView key, const QString& value);

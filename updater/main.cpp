@@ -1,13 +1,41 @@
+#include "installation.h"
 #include "qttranslation.h"
 #include "qtupdaterprompts.h"
 #include "tform_update.h"
-#include "updateinstall.h"
 #include "updatewizard.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
+#include <QProcess>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
+
+namespace {
+
+// The window stays alive while the batch files get their head start.
+void waitPumping(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void install(const UpdaterSettings& settings, const std::vector<ManifestFile>& files, UpdaterPrompts& prompts, UpdateWizard& wizard)
+{
+    InstallActions actions;
+    actions.log = [&wizard](const QString& line) { wizard.log(line); };
+    actions.wait = waitPumping;
+    actions.start = [](const QString& program, const QString& directory) { return QProcess::startDetached(program, {}, directory); };
+    actions.open = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    UpdateInstallation({settings.folder, settings.oldDir, settings.newDir}, files, prompts, std::move(actions)).Install();
+    QApplication::restoreOverrideCursor();
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -16,24 +44,26 @@ int main(int argc, char* argv[])
     const QString folder = QCoreApplication::applicationDirPath();
     const QtTranslation translation(folder);
 
-    QtUpdaterPrompts prompts;
     const UpdaterSettings settings = UpdaterSettings::Read(folder);
-    UpdateWizard wizard(settings, prompts, QDir::currentPath(),
-                        [&](const std::vector<ManifestFile>& files) { InstallUpdate(settings, files, prompts); });
-    TForm_Update window(wizard);
+    QtUpdaterPrompts prompts(settings.unattended);
+    std::unique_ptr<UpdateWizard> wizard;
+    wizard = std::make_unique<UpdateWizard>(settings, prompts, QDir::currentPath(), [&](const std::vector<ManifestFile>& files) {
+        install(settings, files, prompts, *wizard);
+    });
+    TForm_Update window(*wizard);
     prompts.setParent(&window);
-    QObject::connect(&wizard, &UpdateWizard::finished, &app, &QCoreApplication::quit);
+    QObject::connect(wizard.get(), &UpdateWizard::finished, &app, &QCoreApplication::quit);
     window.move(window.screen()->availableGeometry().center() - window.rect().center());
     window.show();
 
     if (settings.unattended) {
-        QTimer::singleShot(0, &wizard, [&wizard] {
-            wizard.btn_nextClick();
-            if (wizard.nextCaption() != UpdateWizard::FinishCaption) {
+        QTimer::singleShot(0, wizard.get(), [&wizard] {
+            wizard->btn_nextClick();
+            if (wizard->nextCaption() != UpdateWizard::FinishCaption) {
                 QCoreApplication::exit(1);
                 return;
             }
-            wizard.btn_nextClick();
+            wizard->btn_nextClick();
         });
     }
     return QApplication::exec();

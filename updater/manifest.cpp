@@ -2,6 +2,9 @@
 
 #include "inifile.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+
 namespace Manifest {
 
 std::vector<ManifestFile> Read(const IniDocument& manifest)
@@ -23,6 +26,17 @@ std::optional<QDateTime> TimeOf(const ManifestFile& file)
 bool EveryFileHashed(const std::vector<ManifestFile>& files)
 {
     return std::all_of(files.cbegin(), files.cend(), [](const ManifestFile& file) { return !file.sha256.isEmpty(); });
+}
+
+bool HashHolds(const ManifestFile& file, const QString& path)
+{
+    if (file.sha256.isEmpty()) {
+        return true;
+    }
+    QFile content(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return content.open(QIODevice::ReadOnly) && hash.addData(&content)
+        && QString::fromLatin1(hash.result().toHex()).compare(file.sha256, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace Manifest

@@ -26,5 +26,7 @@ std::vector<ManifestFile> Read(const IniDocument& manifest);
 std::optional<QDateTime> TimeOf(const ManifestFile& file);
 // Whether every file names its hash.
 bool EveryFileHashed(const std::vector<ManifestFile>& files);
+// Whether the file at path is the one the manifest names; true when it names no hash.
+bool HashHolds(const ManifestFile& file, const QString& path);
 
 } // namespace Manifest

@@ -4,7 +4,6 @@
 #include "updaterprompts.h"
 #include "updateurl.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -173,7 +172,7 @@ std::optional<bool> UpdateWizard::fetchFile(FileLine& line, const ManifestFile& 
     emit filesChanged();
     QDir().mkpath(QFileInfo(localFile).absolutePath());
     bool result = m_download.DownloadFile(address, localFile);
-    if (result && !hashHolds(file, localFile)) {
+    if (result && !Manifest::HashHolds(file, localFile)) {
         // A wrong file would only be resumed; the next attempt starts it afresh.
         QFile::remove(localFile);
         log(file.name + QStringLiteral(" 文件校验失败，已删除") + LineEnd);
@@ -181,16 +180,6 @@ std::optional<bool> UpdateWizard::fetchFile(FileLine& line, const ManifestFile& 
     }
     line.mark = result ? Mark::Done : Mark::Failed;
     return result;
-}
-
-bool UpdateWizard::hashHolds(const ManifestFile& file, const QString& localFile)
-{
-    if (file.sha256.isEmpty()) {
-        return true;
-    }
-    QFile downloaded(localFile);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    return downloaded.open(QIODevice::ReadOnly) && hash.addData(&downloaded) && hash.result().toHex() == file.sha256.toLatin1();
 }
 
 void UpdateWizard::btn_preClick()

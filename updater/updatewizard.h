@@ -60,6 +60,8 @@ public:
     // False keeps the window open.
     bool FormCloseQuery();
     void FormClose();
+    // A line for the log box; installing writes there too.
+    void log(const QString& text);
 
 signals:
     void stateChanged();
@@ -74,9 +76,7 @@ private:
     // The file's result (a failure stops nothing), or nullopt for a manifest time that does
     // not read, which ends the pass.
     std::optional<bool> fetchFile(FileLine& line, const ManifestFile& file);
-    bool hashHolds(const ManifestFile& file, const QString& localFile);
     void setPage(int page);
-    void log(const QString& text);
 
     UpdaterSettings m_settings;
     UpdaterPrompts& m_prompts;

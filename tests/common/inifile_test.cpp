@@ -88,11 +88,13 @@ TEST_F(IniFileTest, ReadingFollowsPrivateProfileRules)
 
 TEST_F(IniFileTest, EntriesListTheFirstSectionsKeysInFileOrder)
 {
-    writeRaw("[update]\nzeta = http://b/ \n; comment\nalpha=http://a/=x\nZETA=again\n[other]\nk=v\n[UPDATE]\nlate=1\n");
+    writeRaw("[update_batfiles]\r\nb2 = second.bat \r\n; note\r\nnot a key\r\nb1=\"first.bat\"\r\nB2=again.bat\r\n"
+             "=no key\r\n[other]\r\nx=1\r\n[UPDATE_BATFILES]\r\nb3=later.bat\r\n");
     const IniDocument document = IniFile(path()).read();
-    using Entries = std::vector<std::pair<QString, QString>>;
-    EXPECT_EQ(document.entries(u"Update"), (Entries{{u"zeta"_qs, u"http://b/"_qs}, {u"alpha"_qs, u"http://a/=x"_qs}, {u"ZETA"_qs, u"again"_qs}}));
-    EXPECT_TRUE(document.entries(u"missing").empty());
+    const std::vector<std::pair<QString, QString>> expected = {
+        {u"b2"_qs, u"second.bat"_qs}, {u"b1"_qs, u"first.bat"_qs}, {u"B2"_qs, u"again.bat"_qs}};
+    EXPECT_EQ(document.entries(u"Update_BatFiles"_qs), expected);
+    EXPECT_TRUE(document.entries(u"missing"_qs).empty());
 }
 
 TEST_F(IniFileTest, ValueWithLineBreaksStaysOneLine)

@@ -1,6 +1,6 @@
 #include "filedownload.h"
 
-#include "plaintext.h"
+#include "answerheader.h"
 #include "updateurl.h"
 
 #include <QEventLoop>
@@ -18,50 +18,14 @@ constexpr qint64 BlockSize = 4096;
 // download the same way.
 struct DownloadFailed {};
 
-// What a header line says after its name, or nullopt when the line is not that header.
-std::optional<QByteArrayView> headerValue(const QByteArray& line, QByteArrayView name)
+// The header of an answer; one whose length does not read fails the download.
+AnswerHeader interpreted(const QList<QByteArray>& lines)
 {
-    if (!line.toLower().startsWith(name.toByteArray().toLower())) {
-        return std::nullopt;
+    const std::optional<AnswerHeader> header = AnswerHeader::Read(lines);
+    if (!header) {
+        throw DownloadFailed{};
     }
-    return QByteArrayView(line).sliced(name.size());
-}
-
-// "Content-Length: " with its number; a number that does not read is a fault of the answer.
-std::optional<qint64> contentLength(const QList<QByteArray>& lines)
-{
-    std::optional<qint64> length;
-    for (const QByteArray& line : lines) {
-        if (const auto value = headerValue(line, "Content-Length: ")) {
-            length = ParseInteger64(value->trimmed());
-            if (!length) {
-                throw DownloadFailed{};
-            }
-        }
-    }
-    return length;
-}
-
-std::optional<QByteArrayView> contentRange(const QList<QByteArray>& lines)
-{
-    for (const QByteArray& line : lines) {
-        if (const auto value = headerValue(line, "Content-Range:")) {
-            return value;
-        }
-    }
-    return std::nullopt;
-}
-
-// The first byte of "bytes first-last/length"; nullopt when the range does not read.
-std::optional<qint64> rangeStart(QByteArrayView range)
-{
-    range = range.trimmed();
-    if (!range.startsWith("bytes ")) {
-        return std::nullopt;
-    }
-    range = range.sliced(6).trimmed();
-    const qsizetype dash = range.indexOf('-');
-    return dash > 0 ? ParseInteger64(range.first(dash)) : std::nullopt;
+    return *header;
 }
 
 } // namespace
@@ -118,7 +82,7 @@ bool FileDownload::transfer(const QString& address, QFile& file)
     }
     send(head, {u"HEAD /"_qs + path + u" HTTP/1.1"_qs, u"Pragma: no-cache"_qs, u"Cache-Control: no-cache"_qs, UserAgent,
                 u"Host: "_qs + host});
-    const qint64 totalLength = contentLength(readHeader(head)).value_or(0);
+    const qint64 totalLength = interpreted(readHeader(head)).contentLength;
     head.abort();
 
     QTcpSocket get;
@@ -127,18 +91,16 @@ bool FileDownload::transfer(const QString& address, QFile& file)
     }
     send(get, {u"GET /"_qs + path + u" HTTP/1.1"_qs, u"Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*"_qs,
                UserAgent, u"RANGE: bytes="_qs + QString::number(startSize) + u'-', u"Host: "_qs + host});
-    const QList<QByteArray> getHeader = readHeader(get);
-    const std::optional<QByteArrayView> range = contentRange(getHeader);
-    const bool partial = range.has_value();
+    const AnswerHeader answer = interpreted(readHeader(get));
+    const qint64 announced = answer.contentLength;
     // A remainder that happens to be as long as what is here already is still the remainder.
-    const bool remainder = range && rangeStart(*range) == startSize;
-    const qint64 announced = contentLength(getHeader).value_or(0);
+    const bool remainder = answer.rangeStart == startSize;
 
     bool result = false;
     qint64 received = 0;
     // The completion check comes before the connection check, so a server that closes right
     // after the last byte still leaves a complete file.
-    while (partial) {
+    while (answer.ranged) {
         if (file.size() >= totalLength) {
             m_log(file.fileName() + QStringLiteral("文件下载完成") + QStringLiteral("\r\n"));
             result = true;

@@ -82,6 +82,8 @@ TForm_Update::TForm_Update(UpdateWizard& wizard, QWidget* parent)
         button->setAutoDefault(false);
         buttons->addWidget(button);
     }
+    // Enter goes on through the wizard.
+    m_next->setDefault(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_notebook, 1);
     layout->addLayout(buttons);
@@ -96,9 +98,9 @@ TForm_Update::TForm_Update(UpdateWizard& wizard, QWidget* parent)
     connect(&m_wizard, &UpdateWizard::stateChanged, this, &TForm_Update::showState);
     connect(&m_wizard, &UpdateWizard::filesChanged, this, &TForm_Update::showFiles);
     connect(&m_wizard, &UpdateWizard::progressed, this, &TForm_Update::showProgress);
-    connect(&m_wizard, &UpdateWizard::logged, this, [this](const QString& text) {
+    connect(&m_wizard, &UpdateWizard::logged, this, [this](QString text) {
         m_memo->moveCursor(QTextCursor::End);
-        m_memo->insertPlainText(text);
+        m_memo->insertPlainText(text.replace(u"\r\n"_qs, u"\n"_qs));
     });
 
     for (const auto& server : m_wizard.settings().servers) {
@@ -137,12 +139,15 @@ QWidget* TForm_Update::progressPage()
     m_files->setHeaderLabels({QStringLiteral("文件名"), QStringLiteral("修改日期"), QStringLiteral("本地状态")});
     m_files->setRootIsDecorated(false);
     m_files->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_files->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_files->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     m_files->header()->setStretchLastSection(false);
     auto* page = new QWidget;
     auto* layout = new QGridLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new QLabel(QStringLiteral("升级进度：")), 0, 0);
     layout->addWidget(m_gauge, 0, 1);
+    layout->addWidget(new QLabel(QStringLiteral("全部文件：")), 1, 0);
     layout->addWidget(m_totalGauge, 1, 1);
     layout->addWidget(m_bytes, 2, 0, 1, 2);
     layout->addWidget(m_rate, 3, 0, 1, 2);

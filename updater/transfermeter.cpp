@@ -1,5 +1,7 @@
 #include "transfermeter.h"
 
+#include <QLocale>
+
 namespace {
 
 QString duration(qint64 seconds)
@@ -22,6 +24,11 @@ QString speed(double bytesPerSecond)
 
 } // namespace
 
+QString GroupedNumber(qint64 number)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(number);
+}
+
 void TransferMeter::startPass(int files)
 {
     *this = TransferMeter();
@@ -34,14 +41,17 @@ void TransferMeter::startFile(qint64 nowMs)
     m_elapsedMs = 0;
     m_announced = 0;
     m_received = 0;
+    m_fileUnderWay = true;
 }
 
 void TransferMeter::finishFile(qint64 nowMs)
 {
     m_finishedMs += nowMs - m_fileStartMs;
     ++m_finished;
+    m_passReceived += m_received;
     m_announced = 0;
     m_received = 0;
+    m_fileUnderWay = false;
 }
 
 void TransferMeter::update(qint64 nowMs, qint64 announced, qint64 received)
@@ -87,5 +97,10 @@ int TransferMeter::totalPermille() const
 
 QString TransferMeter::text() const
 {
+    if (!m_fileUnderWay) {
+        const double mean = m_finishedMs > 0 ? double(m_passReceived) * 1000.0 / double(m_finishedMs) : 0.0;
+        return u"已下载 "_qs + GroupedNumber(m_passReceived) + u" 字节，用时 "_qs + duration(m_finishedMs / 1000)
+            + u"，平均 "_qs + speed(mean);
+    }
     return speed(rate()) + u"，本文件剩余 "_qs + duration(fileSecondsLeft()) + u"，总计剩余 "_qs + duration(totalSecondsLeft());
 }

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 
 const QString UpdateWizard::NextCaption = QStringLiteral("下一步");
 const QString UpdateWizard::FinishCaption = QStringLiteral("完成升级");
@@ -17,11 +16,6 @@ const QString UpdateWizard::DownloadingCaption = QStringLiteral("正下载文件
 namespace {
 
 const QString LineEnd = QStringLiteral("\r\n");
-
-QString grouped(qint64 number)
-{
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(number);
-}
 
 // File times compare at the two-second resolution the installed files may carry.
 bool later(const QDateTime& manifestTime, const QDateTime& fileTime)
@@ -45,7 +39,7 @@ UpdateWizard::UpdateWizard(UpdaterSettings settings, UpdaterPrompts& prompts, QS
         m_url = m_settings.servers.front().second;
     }
     m_download.progress = [this](qint64 announced, qint64 received) {
-        m_bytesText = u"共 "_qs + grouped(announced) + u" 字节，已下载 "_qs + grouped(received) + u" 字节"_qs;
+        m_bytesText = u"共 "_qs + GroupedNumber(announced) + u" 字节，已下载 "_qs + GroupedNumber(received) + u" 字节"_qs;
         m_gaugeMaximum = announced;
         m_gaugePosition = received;
         m_meter.update(m_clock.elapsed(), announced, received);

@@ -17,6 +17,13 @@ namespace {
 
 const QString LineEnd = QStringLiteral("\r\n");
 
+// The installed file's last write, when there is such a file.
+std::optional<QDateTime> FileTimeOf(const QString& path)
+{
+    const QFileInfo file(path);
+    return file.exists() ? std::optional(file.lastModified()) : std::nullopt;
+}
+
 // File times compare at the two-second resolution the installed files may carry.
 bool later(const QDateTime& manifestTime, const QDateTime& fileTime)
 {
@@ -147,13 +154,12 @@ std::optional<bool> UpdateWizard::fetchFile(FileLine& line, const ManifestFile& 
     const QString localFile = m_settings.folder + u"update/"_qs + *relative;
     log(QStringLiteral("连接远程文件：") + address + LineEnd);
 
-    const QFileInfo installed(QDir(m_currentDirectory).filePath(*relative));
-    if (installed.exists()) {
+    if (const std::optional<QDateTime> installed = FileTimeOf(QDir(m_currentDirectory).filePath(*relative))) {
         const std::optional<QDateTime> time = Manifest::TimeOf(file);
         if (!time) {
             return std::nullopt;
         }
-        if (!later(*time, installed.lastModified())) {
+        if (!later(*time, *installed)) {
             line.status = QStringLiteral("不需更新");
             line.mark = Mark::NotNeeded;
             log(file.name + QStringLiteral("文件不需要更新，跳过下载") + LineEnd);

@@ -87,7 +87,9 @@ TForm_Update::TForm_Update(UpdateWizard& wizard, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_notebook, 1);
     layout->addLayout(buttons);
-    layout->addWidget(m_memo, 1);
+    // The log takes exactly what the window grows by, so the pages keep their size.
+    m_memo->setFixedHeight(LogHeight - ShortHeight - layout->spacing());
+    layout->addWidget(m_memo);
 
     connect(m_servers, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { m_wizard.ListBox_serversClick(item->text()); });
     connect(m_url, &QLineEdit::textEdited, this, [this](const QString& text) { m_wizard.setUrl(text); });
@@ -106,6 +108,8 @@ TForm_Update::TForm_Update(UpdateWizard& wizard, QWidget* parent)
     for (const auto& server : m_wizard.settings().servers) {
         m_servers->addItem(server.first);
     }
+    // The address shown at first is the first server's.
+    m_servers->setCurrentRow(0);
     setFixedSize(Width, ShortHeight);
     showState();
 }

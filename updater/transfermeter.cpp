@@ -97,6 +97,9 @@ int TransferMeter::totalPermille() const
 
 QString TransferMeter::text() const
 {
+    if (m_files == 0) {
+        return {};
+    }
     if (!m_fileUnderWay) {
         const double mean = m_finishedMs > 0 ? double(m_passReceived) * 1000.0 / double(m_finishedMs) : 0.0;
         return u"已下载 "_qs + GroupedNumber(m_passReceived) + u" 字节，用时 "_qs + duration(m_finishedMs / 1000)

@@ -24,7 +24,8 @@ public:
     int totalPermille() const;
 
     // "12.3 KB/s，本文件剩余 00:05，总计剩余 00:40" while a file comes,
-    // "已下载 12,345 字节，用时 00:03，平均 4.0 KB/s" between files and after the pass.
+    // "已下载 12,345 字节，用时 00:03，平均 4.0 KB/s" between files and after the pass, nothing
+    // before a pass.
     QString text() const;
 
 private:

@@ -7,6 +7,7 @@ namespace {
 TEST(TransferMeter, RateAndTimeLeftPerFileAndForThePass)
 {
     TransferMeter meter;
+    EXPECT_TRUE(meter.text().isEmpty());
     meter.startPass(3);
     meter.startFile(0);
     meter.update(1000, 1000, 500);

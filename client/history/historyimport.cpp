@@ -16,44 +16,17 @@ struct Record {
         oil, temperature, flag, gpsId, gpsValid;
 };
 
-struct RecordRead {
-    std::vector<Record> records;
-    bool document = false;
-    bool failed = false;
-};
-
 QString attribute(const QXmlStreamAttributes& attributes, const char* name)
 {
     return attributes.value(QLatin1StringView(name)).trimmed().toString();
 }
 
-RecordRead readRecords(const QString& path)
+Record recordOf(const QXmlStreamAttributes& a)
 {
-    RecordRead read;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        read.failed = true;
-        return read;
-    }
-    QXmlStreamReader xml(&file);
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement) {
-            continue;
-        }
-        read.document = true;
-        if (xml.name() != u"ROW") {
-            continue;
-        }
-        const QXmlStreamAttributes a = xml.attributes();
-        read.records.push_back({attribute(a, "MobileID"), attribute(a, "CarCode"), attribute(a, "GpsTime"),
-                                attribute(a, "RecvTime"), attribute(a, "Longitude"), attribute(a, "Latitude"),
-                                attribute(a, "Speed"), attribute(a, "Head"), attribute(a, "GpsState"),
-                                attribute(a, "UserStatu"), attribute(a, "Mileages"), attribute(a, "OilCapacity"),
-                                attribute(a, "Temperature"), attribute(a, "Flag"), attribute(a, "GpsId"),
-                                attribute(a, "GpsValid")});
-    }
-    read.failed = xml.hasError() && read.document;
-    return read;
+    return {attribute(a, "MobileID"), attribute(a, "CarCode"), attribute(a, "GpsTime"), attribute(a, "RecvTime"),
+            attribute(a, "Longitude"), attribute(a, "Latitude"), attribute(a, "Speed"), attribute(a, "Head"),
+            attribute(a, "GpsState"), attribute(a, "UserStatu"), attribute(a, "Mileages"), attribute(a, "OilCapacity"),
+            attribute(a, "Temperature"), attribute(a, "Flag"), attribute(a, "GpsId"), attribute(a, "GpsValid")};
 }
 
 QString orZero(const QString& value)
@@ -112,46 +85,66 @@ HistoryRow rowOf(const Record& record, bool analysed)
     return row;
 }
 
+// Adds a row, or lets it replace the last one when both have one GPS time and it was received
+// first.
+void take(QList<HistoryRow>& rows, HistoryRow row, const HistoryImport::Options& options)
+{
+    if (options.filterDuplicates && !rows.isEmpty() && !row.gpsTime.isEmpty() && row.gpsTime == rows.last().gpsTime) {
+        if (row.recvTime >= rows.last().recvTime) {
+            return;
+        }
+        rows.removeLast();
+    }
+    row.number = int(rows.size()) + 1;
+    if (!rows.isEmpty()) {
+        row.mileage = HistoryText::Rounded(row.cumulativeMileage - rows.first().cumulativeMileage, 2);
+    }
+    rows.append(std::move(row));
+    if (rows.size() > 1 && options.analyse && options.queryType == 0) {
+        MileageCheck::Check(rows, rows.size() - 1, options.speedLowerBound);
+    }
+}
+
 } // namespace
 
 HistoryImport::Result HistoryImport::Run(const QString& path, const Options& options, const std::function<bool(int percent)>& proceed)
 {
     Result result;
-    const RecordRead read = readRecords(path);
-    if (!read.document) {
-        result.outcome = read.failed ? Outcome::Failed : Outcome::NoDocument;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.outcome = Outcome::Failed;
         return result;
     }
+    // Rows are taken as the file is read, so the window gets its turn from the first record on;
+    // the progress follows the bytes read.
+    const double size = double(qMax<qint64>(file.size(), 1));
+    QXmlStreamReader xml(&file);
+    bool document = false;
     QList<HistoryRow>& rows = result.rows;
-    rows.reserve(qsizetype(read.records.size()));
-    const double count = double(read.records.size());
     try {
-        for (size_t j = 0; j < read.records.size(); ++j) {
-            if (!proceed(int(std::lround(double(j + 1) / count * 100)))) {
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement) {
+                continue;
+            }
+            document = true;
+            if (xml.name() != u"ROW") {
+                continue;
+            }
+            if (!proceed(int(std::lround(double(xml.characterOffset()) / size * 100)))) {
                 result.outcome = Outcome::Cancelled;
                 return result;
             }
-            HistoryRow row = rowOf(read.records[j], options.analyse);
-            // Rows with one GPS time keep the record received first.
-            if (options.filterDuplicates && !rows.isEmpty() && !row.gpsTime.isEmpty() && row.gpsTime == rows.last().gpsTime) {
-                if (row.recvTime >= rows.last().recvTime) {
-                    continue;
-                }
-                rows.removeLast();
-            }
-            row.number = int(rows.size()) + 1;
-            if (!rows.isEmpty()) {
-                row.mileage = HistoryText::Rounded(row.cumulativeMileage - rows.first().cumulativeMileage, 2);
-            }
-            rows.append(std::move(row));
-            if (rows.size() > 1 && options.analyse && options.queryType == 0) {
-                MileageCheck::Check(rows, rows.size() - 1, options.speedLowerBound);
-            }
+            take(rows, rowOf(recordOf(xml.attributes()), options.analyse), options);
         }
     } catch (const MileageCheck::Unreadable&) {
         result.outcome = Outcome::Failed;
         return result;
     }
-    result.outcome = read.failed ? Outcome::Failed : Outcome::Imported;
+    if (!document) {
+        result.outcome = xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError ? Outcome::Failed
+                                                                                                          : Outcome::NoDocument;
+        return result;
+    }
+    result.outcome = xml.hasError() ? Outcome::Failed : Outcome::Imported;
     return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 // One row of the history grid: a stored fix (or operation or alarm record) as imported, with
 // what analysis, playback and the address batch add to it.
@@ -30,3 +31,5 @@ struct HistoryRow {
     QString replay;
     QString anomaly;
 };
+// Its members move by memcpy, so a growing grid moves rows without copying their texts.
+Q_DECLARE_TYPEINFO(HistoryRow, Q_RELOCATABLE_TYPE);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+
+class QLocalServer;
+
+// The query program's messages: it connects to the local socket "monitor_client-msg-<number>"
+// and writes "<message> <wParam> <lParam>" lines, 1124 for progress and 2024 for status.
+class HistoryMessages final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int ProgressMessage = 1124;
+    static constexpr int StatusMessage = 2024;
+
+    // Listens under the number; false when the name cannot be taken.
+    explicit HistoryMessages(qint64 number, QObject* parent = nullptr);
+    ~HistoryMessages() override;
+
+    qint64 number() const { return m_number; }
+    bool listening() const;
+    static QString ServerName(qint64 number);
+
+signals:
+    void progress(int sequence, int position);
+    void status(int sequence, int event);
+
+private:
+    void read(class QLocalSocket& socket);
+
+    qint64 m_number;
+    QLocalServer* m_server;
+};

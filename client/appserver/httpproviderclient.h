@@ -22,6 +22,8 @@ public:
     ~HttpProviderClient() override;
 
     void ConnectServer(const QString& host, quint16 port) override;
+    // The session of the signed-in user, for programs that read the server on its behalf.
+    QString sessionToken() const { return QString::fromLatin1(m_token); }
     void DisconnectServer() override;
     bool Connected() const override;
     ProviderRows open(const QString& provider, const QString& sql) override;

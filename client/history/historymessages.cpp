@@ -1,5 +1,8 @@
 #include "historymessages.h"
 
+#include <atomic>
+
+#include <QCoreApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -33,6 +36,12 @@ HistoryMessages::~HistoryMessages() = default;
 bool HistoryMessages::listening() const
 {
     return m_server->isListening();
+}
+
+qint64 HistoryMessages::NextNumber()
+{
+    static std::atomic<int> count{0};
+    return QCoreApplication::applicationPid() * 100 + count++ % 100;
 }
 
 QString HistoryMessages::ServerName(qint64 number)

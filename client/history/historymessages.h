@@ -18,6 +18,8 @@ public:
     ~HistoryMessages() override;
 
     qint64 number() const { return m_number; }
+    // A number no other message server of this machine uses: the process id and a count.
+    static qint64 NextNumber();
     bool listening() const;
     static QString ServerName(qint64 number);
 

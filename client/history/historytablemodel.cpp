@@ -86,6 +86,15 @@ std::optional<QColor> HistoryTableModel::ParseColour(const QString& text)
     return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
 }
 
+QString HistoryTableModel::FormatColour(const QColor& colour)
+{
+    return QStringLiteral("$00%1%2%3")
+        .arg(colour.blue(), 2, 16, QLatin1Char('0'))
+        .arg(colour.green(), 2, 16, QLatin1Char('0'))
+        .arg(colour.red(), 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
 std::optional<RowColours> HistoryTableModel::rowColours(int row) const
 {
     const QString anomaly = TrimText(record(row).anomaly);

@@ -46,6 +46,7 @@ public:
     void setAnomalyColour(const QString& colour);
 
     static std::optional<QColor> ParseColour(const QString& text);
+    static QString FormatColour(const QColor& colour);
 
 protected:
     std::optional<RowColours> rowColours(int row) const override;

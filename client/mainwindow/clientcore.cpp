@@ -21,7 +21,9 @@ ClientCore::ClientCore(SysConfig& config_, QString programDirectory_, const Cloc
     , supervisor(link, registries, liveTable, clock,
                  [this] { return LinkIdentity{dm.LoginUser, dm.LoginPassword, dm.UserType, m_versionText}; })
     , trimmer(config, clock, prompter)
+    , historyQuery(config, registries, history, historyLog, prompter, historyRunner, historyMessages, programDirectory, clock)
 {
+    historyQuery.sessionToken = [this] { return http.sessionToken(); };
     dm.ConfigPath = configPath();
     link.decoder().DebugEcho = false;
     business.archive = &alarmLog;

@@ -6,6 +6,10 @@
 #include "custompoints.h"
 #include "custompointstore.h"
 #include "heldinputwait.h"
+#include "historymessages.h"
+#include "historyquery.h"
+#include "historystatuslog.h"
+#include "historytablemodel.h"
 #include "httpproviderclient.h"
 #include "linksupervisor.h"
 #include "livemonitor.h"
@@ -86,6 +90,11 @@ public:
     LiveMonitor monitor;
     LinkSupervisor supervisor;
     MemoryTrimmer trimmer;
+    HistoryTableModel history;
+    HistoryStatusLog historyLog{clock};
+    TRunDos historyRunner;
+    HistoryMessages historyMessages{HistoryMessages::NextNumber()};
+    HistoryQuery historyQuery;
 
 private:
     QString m_versionText;

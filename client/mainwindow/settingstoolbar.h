@@ -1,22 +1,8 @@
 #pragma once
 
-#include <QToolBar>
+#include "configtoolbar.h"
 
 class QComboBox;
-struct SysConfig;
-
-// A tool bar of settings whose controls write their key at once.
-class ConfigToolBar : public QToolBar {
-    Q_OBJECT
-
-protected:
-    ConfigToolBar(const QString& title, const QString& name, SysConfig& config, QWidget* parent);
-
-    void addSpinBox(const QString& caption, QString SysConfig::*key, int maximum, const QString& suffix, int step = 1);
-    void addSwitch(const QString& caption, QString SysConfig::*key);
-
-    SysConfig& m_config;
-};
 
 // The program's settings changed while monitoring: the skin, the message limit and memory
 // trimming.

@@ -20,6 +20,7 @@
 #include "platebox.h"
 #include "runlog.h"
 #include "runlogview.h"
+#include "historypanel.h"
 #include "settingstoolbar.h"
 #include "sound.h"
 #include "sysconfig.h"
@@ -64,13 +65,6 @@ QIcon alarmIcon(const QColor& colour)
     return QIcon(face);
 }
 
-QTableView* grid(const QString& viewName)
-{
-    auto* view = new QTableView;
-    SetUpGrid(*view, viewName);
-    return view;
-}
-
 } // namespace
 
 Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
@@ -85,7 +79,8 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
     , m_liveView(new LiveTableView(core.liveTable, core.monitor))
     , m_alarmView(new GridView(core.alarms))
     , m_messages(new MessageArea(core.messages))
-    , m_historyView(grid(QStringLiteral("car_historyTableView1")))
+    , m_history(new HistoryPanel(core.historyQuery, core.history, core.historyLog, core.config, core.registries, core.clock))
+    , m_historyView(&m_history->view())
     , m_vehicleListView(new VehicleListView(core.vehicleGrid, core.registries, core.monitor))
     , m_reloadButton(new QPushButton(QStringLiteral("刷新车辆资料")))
     , m_detailPanel(new VehicleDetailPanel(core.registries, core.prompter, core.link, core.dm.UserType,
@@ -109,7 +104,7 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
     m_bottomTabs->addTab(m_liveView, QStringLiteral("监控信息"));
     m_bottomTabs->addTab(m_alarmView, QStringLiteral("报警记录"));
     m_bottomTabs->addTab(m_messages, QStringLiteral("接收信息"));
-    m_bottomTabs->addTab(m_historyView, QStringLiteral("历史记录"));
+    m_bottomTabs->addTab(m_history, QStringLiteral("历史记录"));
     m_bottomTabs->addTab(new RunLogView(log), QStringLiteral("运行日志"));
 
     m_leftTabs->addTab(vehicleListPage(), QStringLiteral("车辆列表"));
@@ -150,11 +145,16 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
          [this](const QString& terminal, const QString& text) { m_core.business.SendOperationNote(terminal, text); }},
         this);
     new AlarmHandlingMenu(*m_alarmView, *alarmHandling, this);
-    const QList<GridView*> grids = {m_vehicleListView, m_liveView, m_alarmView, m_messages->view()};
+    const QList<GridView*> grids = {m_vehicleListView, m_liveView, m_alarmView, m_messages->view(), m_historyView};
     for (GridView* view : grids) {
         m_gridCommands->adopt(*view);
     }
     m_core.monitor.showVehicleListPanel = [this] { m_vehicleDock->show(); };
+    m_history->vehicleChosen = [this](const TCarInfo& car) {
+        m_core.monitor.focusInVehicleList(car);
+        m_core.monitor.ShowVehicleDetail(car);
+        m_core.monitor.showVehicleListPanel();
+    };
     m_core.monitor.ShowVehicleDetail = [this](const TCarInfo& car) { m_detailPanel->ShowVehicleDetail(car); };
     m_core.monitor.focusInVehicleList = [this](const TCarInfo& car) { m_vehicleListView->focusVehicle(car); };
     connect(&m_core.supervisor, &LinkSupervisor::statusChanged, m_status, &MainStatusBar::setLinkStatus);
@@ -384,6 +384,7 @@ void Tmainform::applyUserRights(bool administrator)
 {
     m_detailPanel->setUserType(m_core.dm.UserType);
     m_core.alarmReception.userType = m_core.dm.UserType;
+    m_history->setRecordQueriesAllowed(m_core.dm.UserType < 2);
     if (!administrator) {
         m_alarmToolBar->switchOffReceiving();
     }

@@ -29,6 +29,7 @@ class QTabWidget;
 class QTableView;
 class QWebEnginePage;
 class RunLog;
+class HistoryPanel;
 class SettingsToolBar;
 class VehicleDetailPanel;
 class VehicleListView;
@@ -102,7 +103,8 @@ private:
     LiveTableView* m_liveView;
     GridView* m_alarmView;
     MessageArea* m_messages;
-    QTableView* m_historyView;
+    HistoryPanel* m_history;
+    GridView* m_historyView;
     VehicleListView* m_vehicleListView;
     QPushButton* m_reloadButton;
     VehicleDetailPanel* m_detailPanel;

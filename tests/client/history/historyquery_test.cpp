@@ -1,4 +1,5 @@
 #include "carinfo.h"
+#include "historychooser.h"
 #include "historymessages.h"
 #include "historyquery.h"
 #include "historystatuslog.h"
@@ -36,7 +37,7 @@ TEST(HistoryStatusLog, LinesCarryTheirTimeAndTheGapToTheLineBefore)
 
 TEST(HistoryMessages, ReadsProgressAndStatusLinesAndNothingElse)
 {
-    HistoryMessages messages(QCoreApplication::applicationPid());
+    HistoryMessages messages(HistoryMessages::NextNumber());
     ASSERT_TRUE(messages.listening());
     QList<std::pair<int, int>> progress;
     QList<std::pair<int, int>> status;
@@ -150,7 +151,7 @@ protected:
     HistoryStatusLog log{clock};
     ScriptedPrompter prompter;
     TRunDos runner;
-    HistoryMessages channel{QCoreApplication::applicationPid() + 1};
+    HistoryMessages channel{HistoryMessages::NextNumber()};
     HistoryQuery query{config, registries, grid, log, prompter, runner, channel, program.path(), clock};
     QList<bool> completions;
 };
@@ -223,6 +224,29 @@ TEST_F(HistoryQueryTest, RefusalsSayWhy)
     query.batchRunning = [] { return true; };
     query.StartHistoryQuery(request());
     EXPECT_EQ(prompter.prompts().last().text, u"正在设置或获取地址中,请稍等!"_qs);
+}
+
+TEST(HistoryChooser, FindsPlatesHoldingTheText)
+{
+    Registries registries;
+    for (const auto& [id, plate] : {std::pair{1, u"粤a00017"_qs}, std::pair{2, u"粤A00171"_qs}, std::pair{3, u"京B12345"_qs}}) {
+        auto car = std::make_unique<TCarInfo>();
+        car->vehicleId = id;
+        car->plate = u' ' + plate;
+        car->terminalNumber = QString::number(id);
+        registries.AddVehicle(std::move(car), QString::number(id));
+    }
+    const auto plates = [&](const QString& text) {
+        QStringList found;
+        for (const HistoryChooser::Match& match : HistoryChooser::Search(registries.vehicles, text)) {
+            found << match.plate + u'/' + QString::number(match.vehicleNumber);
+        }
+        return found;
+    };
+    EXPECT_EQ(plates(u" 0017 "_qs), (QStringList{u"粤A00017/1"_qs, u"粤A00171/2"_qs}));
+    EXPECT_EQ(plates(u"粤a00017"_qs), QStringList{u"粤A00017/1"_qs});
+    EXPECT_EQ(plates(u"b12345"_qs), QStringList{u"京B12345/3"_qs});
+    EXPECT_TRUE(plates(u"沪"_qs).isEmpty());
 }
 
 } // namespace

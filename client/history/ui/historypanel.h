@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class Clock;
+class GridView;
+class HistoryQuery;
+class HistoryStatusLog;
+class HistoryTableModel;
+class QComboBox;
+class QDateEdit;
+class QProgressBar;
+class QPushButton;
+class QTimeEdit;
+class Registries;
+struct SysConfig;
+struct TCarInfo;
+
+// The "历史记录" tab: the query bar, the history options and the history grid.
+class HistoryPanel final : public QWidget {
+    Q_OBJECT
+
+public:
+    HistoryPanel(HistoryQuery& query, HistoryTableModel& grid, HistoryStatusLog& log, SysConfig& config,
+                 const Registries& registries, const Clock& clock, QWidget* parent = nullptr);
+
+    GridView& view() const { return *m_view; }
+    // Users of type 2 and above query tracks only.
+    void setRecordQueriesAllowed(bool allowed);
+    // Puts the vehicle into the chooser as if it had been picked there, with a query type.
+    void prepareQuery(const TCarInfo& car, int queryType);
+
+    // The chooser's pick: show the vehicle in the vehicle list and its details.
+    std::function<void(const TCarInfo&)> vehicleChosen;
+
+private:
+    QWidget* queryBar();
+    QWidget* optionsBar();
+    void searchChooser();
+    void choose(int vehicleNumber);
+    void startQuery();
+    void showStatus();
+
+    HistoryQuery& m_query;
+    HistoryTableModel& m_grid;
+    HistoryStatusLog& m_log;
+    SysConfig& m_config;
+    const Registries& m_registries;
+    const Clock& m_clock;
+    QComboBox* m_chooser;
+    QComboBox* m_type;
+    QDateEdit* m_startDate;
+    QTimeEdit* m_startTime;
+    QDateEdit* m_endDate;
+    QTimeEdit* m_endTime;
+    QPushButton* m_queryButton;
+    QProgressBar* m_progress;
+    QComboBox* m_status;
+    GridView* m_view;
+};

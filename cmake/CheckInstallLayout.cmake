@@ -9,7 +9,7 @@ endif()
 
 set(expected
     monitor_client ORVA_AutoUpdater sysconfig.ini ORVA_AutoUpdater.ini sound/warn.wav
-    Layout data skins NEW_MAP/MapPages GetGpsData translations/qtbase_zh_CN.qm servers/appserver servers/gpsserver)
+    Layout data skins NEW_MAP/MapPages GetGpsData/GetGpsData GetGpsData/History translations/qtbase_zh_CN.qm servers/appserver servers/gpsserver)
 # The map pages with what they load.
 foreach(file 51map.htm BaiDuMap.htm GoogleMap_V2.htm GoogleMap_V3.htm mapconfig.js js/orvamap.js css/orvamap.css
         lib/leaflet/leaflet.js lib/leaflet/leaflet.css geo/world.js geo/provinces.js geo/cities.js icons/point24.svg)

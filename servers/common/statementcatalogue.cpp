@@ -93,6 +93,22 @@ QString carIdName(const QString& key)
     return QStringLiteral("ONLINECARID_#%1#").arg(key);
 }
 
+// A date-time literal of a statement in the stored form; refused as the database would refuse it.
+QString storedTime(const QString& text)
+{
+    const QDateTime time = DateTimeText::parseDateTime(text);
+    if (!time.isValid()) {
+        throw StatementError(Refused, QStringLiteral("Conversion failed when converting date and/or time from character string."));
+    }
+    return DateTimeText::formatDateTime(time);
+}
+
+// A vehicle's records of one table between two times, both included.
+QString historySql(const QString& table, const QString& timeColumn)
+{
+    return QStringLiteral("SELECT * FROM %1 WHERE MobileID={n} AND %2>={q} AND %2<={q} ORDER BY %2").arg(table, timeColumn);
+}
+
 } // namespace
 
 const QString StatementCatalogue::NotAllowed = QStringLiteral("statement not allowed");
@@ -111,6 +127,7 @@ QList<StatementCatalogue::Entry> StatementCatalogue::entries()
     const QString carinfo = QStringLiteral("DSP_carinfo");
     const QString other = QStringLiteral("DSP_Other1");
     const QString updateCarinfo = QStringLiteral("DSP_update_carinfo");
+    const QString history = QStringLiteral("DSP_History");
     auto p = [](const QString& text) { return StatementPattern(text); };
     return {
         {u"S1"_qs, logon, M::Open, false, p(u"select * from UserInfo where User_Name={q} and User_Pwd={q}"_qs), &C::signIn},
@@ -149,6 +166,9 @@ QList<StatementCatalogue::Entry> StatementCatalogue::entries()
          &C::updateVehicle},
         {u"L2"_qs, updateCarinfo, M::Execute, true, p(u"UPDATE CarInfoList SET UserMemo={q} WHERE Car_ID={n} "_qs),
          &C::updateOwnerMessage},
+        {u"H1"_qs, history, M::Open, true, p(historySql(u"GpsTrack"_qs, u"GpsTime"_qs)), &C::trackHistory},
+        {u"H2"_qs, history, M::Open, true, p(historySql(u"OperationLog"_qs, u"RecvTime"_qs)), &C::operationHistory},
+        {u"H3"_qs, history, M::Open, true, p(historySql(u"AlarmLog"_qs, u"AlarmTime"_qs)), &C::alarmHistory},
     };
 }
 
@@ -381,13 +401,9 @@ StatementResult StatementCatalogue::copyCurrentLast(const QStringList& values, c
 StatementResult StatementCatalogue::copyLastPositions(const QString& sourceTable, const QStringList& values,
                                                       const ClientSession& session)
 {
-    const QDateTime start = DateTimeText::parseDateTime(values[2]);
-    const QDateTime end = DateTimeText::parseDateTime(values[3]);
-    if (!start.isValid() || !end.isValid()) {
-        throw StatementError(Refused, QStringLiteral("Conversion failed when converting date and/or time from character string."));
-    }
-    return affected(m_workTables.copyLastPositions(session, onlineName(values[0]), carIdName(values[1]), sourceTable,
-                                                   DateTimeText::formatDateTime(start), DateTimeText::formatDateTime(end)));
+    const QString start = storedTime(values[2]);
+    const QString end = storedTime(values[3]);
+    return affected(m_workTables.copyLastPositions(session, onlineName(values[0]), carIdName(values[1]), sourceTable, start, end));
 }
 
 StatementResult StatementCatalogue::readOnlineTable(const QStringList& values, const ClientSession* session)
@@ -431,4 +447,35 @@ StatementResult StatementCatalogue::updateOwnerMessage(const QStringList& values
         return affected(0);
     }
     return affected(m_storage.execute(QStringLiteral("UPDATE Mobile_Info SET UserMemo=? WHERE ID=?"), {values[0], vehicleId}));
+}
+
+StatementResult StatementCatalogue::trackHistory(const QStringList& values, const ClientSession* session)
+{
+    return vehicleHistory(FleetTable(u"GpsTrack"), QStringLiteral("GpsTime"), values, *session);
+}
+
+StatementResult StatementCatalogue::operationHistory(const QStringList& values, const ClientSession* session)
+{
+    return vehicleHistory(FleetTable(u"OperationLog"), QStringLiteral("RecvTime"), values, *session);
+}
+
+StatementResult StatementCatalogue::alarmHistory(const QStringList& values, const ClientSession* session)
+{
+    return vehicleHistory(FleetTable(u"AlarmLog"), QStringLiteral("AlarmTime"), values, *session);
+}
+
+StatementResult StatementCatalogue::vehicleHistory(const TableDef& table, const QString& timeColumn, const QStringList& values,
+                                                   const ClientSession& session)
+{
+    const qint64 vehicleId = values[0].toLongLong();
+    const QString start = storedTime(values[1]);
+    const QString end = storedTime(values[2]);
+    if (!vehicleInScope(vehicleId, session)) {
+        return rowsOf(noRows(table));
+    }
+    // The key orders records of the same time as they were stored; the index on (MobileID, time)
+    // serves both the range and the order.
+    return rowsOf(m_storage.selectFrom(
+        table, QStringLiteral("WHERE t.MobileID=? AND t.%1>=? AND t.%1<=? ORDER BY t.%1, t.%2").arg(timeColumn, table.primaryKey.first()),
+        {vehicleId, start, end}));
 }

@@ -31,8 +31,8 @@ struct StatementResult {
     QString newToken;
 };
 
-// The only statements the servers run: the exact texts the client sends, each matched as a
-// whole and run as a parameterised statement within the signed-in user's scope.
+// The only statements the servers run: the exact texts the client and its history program send,
+// each matched as a whole and run as a parameterised statement within the signed-in user's scope.
 class StatementCatalogue {
     struct Entry;
 
@@ -95,10 +95,15 @@ private:
     StatementResult readOnlineTable(const QStringList& values, const ClientSession* session);
     StatementResult updateVehicle(const QStringList& values, const ClientSession* session);
     StatementResult updateOwnerMessage(const QStringList& values, const ClientSession* session);
+    StatementResult trackHistory(const QStringList& values, const ClientSession* session);
+    StatementResult operationHistory(const QStringList& values, const ClientSession* session);
+    StatementResult alarmHistory(const QStringList& values, const ClientSession* session);
 
     ResultSet vehicleRows(const QString& where, const QVariantList& params, const ClientSession& session);
     bool vehicleInScope(qint64 vehicleId, const ClientSession& session);
     StatementResult copyLastPositions(const QString& sourceTable, const QStringList& values, const ClientSession& session);
+    StatementResult vehicleHistory(const TableDef& table, const QString& timeColumn, const QStringList& values,
+                                   const ClientSession& session);
 
     Storage& m_storage;
     SessionStore& m_sessions;

@@ -304,6 +304,56 @@ TEST_P(StatementTest, LinkStatementsUpdateVehiclesInScopeOnly)
     EXPECT_EQ(stored.rows[1][1].toString(), u"请回电'王' "_qs);
 }
 
+TEST_P(StatementTest, HistoryStatementsReturnAVehiclesRecordsOfTheSpanInScopeOnly)
+{
+    // Vehicle 2 is in the dispatcher's scope, vehicle 1 is not; each has records on both sides of
+    // the span's ends, stored out of time order.
+    Storage& storage = fleet->storage();
+    const QStringList times = {u"2025-03-10 08:00:01"_qs, u"2025-03-10 07:59:59"_qs, u"2025-03-10 09:00:00"_qs,
+                               u"2025-03-10 08:00:00"_qs};
+    for (const QString& table : {u"GpsTrack"_qs, u"OperationLog"_qs, u"AlarmLog"_qs}) {
+        storage.execute(u"DELETE FROM %1 WHERE MobileID IN (1, 2)"_qs.arg(table));
+    }
+    for (const qint64 vehicle : {1, 2}) {
+        for (const QString& time : times) {
+            storage.insert(u"GpsTrack"_qs, {u"MobileID"_qs, u"CarCode"_qs, u"GpsTime"_qs, u"RecvTime"_qs, u"GpsValid"_qs},
+                           {{vehicle, u"粤A0000%1"_qs.arg(vehicle), time, time, u"TRUE"_qs}});
+            storage.insert(u"OperationLog"_qs, {u"MobileID"_qs, u"OperateType"_qs, u"OperateScribe"_qs, u"RecvTime"_qs},
+                           {{vehicle, 3, u"操作记录"_qs, time}});
+            storage.insert(u"AlarmLog"_qs, {u"MobileID"_qs, u"AlarmClass"_qs, u"AlarmName"_qs, u"AlarmTime"_qs, u"RecvTime"_qs},
+                           {{vehicle, 2, u"超速报警"_qs, time, time}});
+        }
+    }
+    const QByteArray admin = signIn(u"admin"_qs);
+    const QByteArray dispatcher = signIn(u"dispatcher"_qs);
+    const struct {
+        QString table;
+        QString timeColumn;
+    } statements[] = {{u"GpsTrack"_qs, u"GpsTime"_qs}, {u"OperationLog"_qs, u"RecvTime"_qs}, {u"AlarmLog"_qs, u"AlarmTime"_qs}};
+    for (const auto& [table, timeColumn] : statements) {
+        SCOPED_TRACE(table.toStdString());
+        auto history = [&](const QByteArray& token, int vehicle, const QString& start, const QString& end) {
+            return run(u"DSP_History"_qs,
+                       u"SELECT * FROM %1 WHERE MobileID=%2 AND %3>='%4' AND %3<='%5' ORDER BY %3"_qs.arg(table).arg(vehicle).arg(
+                           timeColumn, start, end),
+                       token);
+        };
+        const HttpTestClient::Response inScope = history(dispatcher, 2, u"2025-03-10 08:00:00"_qs, u"2025-03-10 08:30:00"_qs);
+        ASSERT_EQ(inScope.status, 200) << inScope.body.toStdString();
+        ASSERT_EQ(rows(inScope).size(), 2);
+        EXPECT_EQ(cell(inScope, 0, timeColumn), u"2025-03-10 08:00:00"_qs);
+        EXPECT_EQ(cell(inScope, 1, timeColumn), u"2025-03-10 08:00:01"_qs);
+        EXPECT_EQ(cell(inScope, 1, u"MobileID"_qs), 2);
+        const HttpTestClient::Response outOfScope = history(dispatcher, 1, u"2025-03-10 00:00:00"_qs, u"2025-03-10 23:59:59"_qs);
+        EXPECT_EQ(outOfScope.status, 200);
+        EXPECT_TRUE(rows(outOfScope).isEmpty());
+        EXPECT_EQ(outOfScope.json()[u"columns"].toArray().size(), FleetTable(table).columns.size());
+        EXPECT_EQ(rows(history(admin, 1, u"2025-03-10 00:00:00"_qs, u"2025-03-10 23:59:59"_qs)).size(), 4);
+        EXPECT_EQ(history(admin, 1, u"2025-03-10 00:00:00"_qs, u"2025-02-30 00:00:00"_qs).status, 400);
+        EXPECT_EQ(history({}, 2, u"2025-03-10 00:00:00"_qs, u"2025-03-10 23:59:59"_qs).status, 401);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StatementTest,
                          testing::Values(FleetServer::Backend::SQLite, FleetServer::Backend::PostgreSQL), BackendName);
 

@@ -1,0 +1,118 @@
+#include "appserverconnection.h"
+
+#include "historyerror.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkProxy>
+
+namespace {
+
+constexpr int Unauthorized = 401;
+// Answers beyond these are no answers of the application server.
+constexpr qsizetype MaxHeadBytes = 64 * 1024;
+constexpr qsizetype MaxBodyBytes = qsizetype(1) << 30;
+
+} // namespace
+
+qsizetype StatementRows::indexOf(QStringView column) const
+{
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (columns[i].compare(column, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+AppServerConnection::AppServerConnection(QByteArray sessionToken, int timeoutMs)
+    : m_token(std::move(sessionToken))
+    , m_timeoutMs(timeoutMs)
+{
+    m_socket.setProxy(QNetworkProxy::NoProxy);
+}
+
+void AppServerConnection::connectTo(const QString& host, quint16 port)
+{
+    m_socket.connectToHost(host, port);
+    if (!m_socket.waitForConnected(m_timeoutMs)) {
+        throw HistoryError(QStringLiteral("cannot connect to %1:%2: %3").arg(host).arg(port).arg(m_socket.errorString()));
+    }
+}
+
+void AppServerConnection::close()
+{
+    m_socket.disconnectFromHost();
+    if (m_socket.state() != QAbstractSocket::UnconnectedState) {
+        m_socket.waitForDisconnected(m_timeoutMs);
+    }
+}
+
+StatementRows AppServerConnection::open(const QString& provider, const QString& sql)
+{
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("sql"), sql}}).toJson(QJsonDocument::Compact);
+    QByteArray request = "POST /v1/providers/" + provider.toLatin1()
+        + "/open HTTP/1.1\r\nHost: appserver\r\nContent-Type: application/json\r\nContent-Length: "
+        + QByteArray::number(body.size()) + "\r\n";
+    if (!m_token.isEmpty()) {
+        request += "Authorization: Bearer " + m_token + "\r\n";
+    }
+    m_socket.write(request + "\r\n" + body);
+    const Answer answer = receive();
+    const QJsonObject json = QJsonDocument::fromJson(answer.body).object();
+    if (answer.status == Unauthorized) {
+        throw HistoryError(QStringLiteral("the application server refused the session (401)"));
+    }
+    if (answer.status / 100 != 2) {
+        throw HistoryError(QStringLiteral("the application server answered %1: %2")
+                               .arg(answer.status)
+                               .arg(json.value(QStringLiteral("error")).toString()));
+    }
+    StatementRows rows;
+    for (const QJsonValue& column : json.value(QStringLiteral("columns")).toArray()) {
+        rows.columns.append(column.toString());
+    }
+    rows.rows = json.value(QStringLiteral("rows")).toArray();
+    return rows;
+}
+
+AppServerConnection::Answer AppServerConnection::receive()
+{
+    qsizetype headEnd = -1;
+    while ((headEnd = m_received.indexOf("\r\n\r\n")) < 0) {
+        if (m_received.size() > MaxHeadBytes) {
+            throw HistoryError(QStringLiteral("the application server's answer has no end of head"));
+        }
+        readMore();
+    }
+    const QList<QByteArray> lines = m_received.left(headEnd).split('\n');
+    Answer answer;
+    answer.status = lines.first().split(' ').value(1).toInt();
+    qsizetype length = 0;
+    for (const QByteArray& line : lines.mid(1)) {
+        const qsizetype colon = line.indexOf(':');
+        if (line.left(colon).trimmed().compare("Content-Length", Qt::CaseInsensitive) == 0) {
+            length = line.mid(colon + 1).trimmed().toLongLong();
+        }
+    }
+    if (answer.status == 0 || length < 0 || length > MaxBodyBytes) {
+        throw HistoryError(QStringLiteral("the application server's answer does not read"));
+    }
+    const qsizetype end = headEnd + 4 + length;
+    while (m_received.size() < end) {
+        readMore();
+    }
+    answer.body = m_received.mid(headEnd + 4, length);
+    m_received.remove(0, end);
+    return answer;
+}
+
+void AppServerConnection::readMore()
+{
+    if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(m_timeoutMs)) {
+        throw HistoryError(m_socket.state() == QAbstractSocket::ConnectedState
+                               ? QStringLiteral("the application server did not answer in time")
+                               : QStringLiteral("the application server closed the connection: %1").arg(m_socket.errorString()));
+    }
+    m_received += m_socket.readAll();
+}

@@ -24,6 +24,10 @@ ClientCore::ClientCore(SysConfig& config_, QString programDirectory_, const Cloc
     , historyQuery(config, registries, history, historyLog, prompter, historyRunner, historyMessages, programDirectory, clock)
 {
     historyQuery.sessionToken = [this] { return http.sessionToken(); };
+    historyQuery.replaying = [this] { return flags.ReplayMode || playback.state() == HistoryPlayback::State::Playing; };
+    historyQuery.batchRunning = [this] { return historyBatches.running(); };
+    historyQuery.completed = [this](bool rows) { playback.completed(rows); };
+    historyBatches.playing = [this] { return playback.state() == HistoryPlayback::State::Playing; };
     dm.ConfigPath = configPath();
     link.decoder().DebugEcho = false;
     business.archive = &alarmLog;

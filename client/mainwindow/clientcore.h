@@ -6,7 +6,9 @@
 #include "custompoints.h"
 #include "custompointstore.h"
 #include "heldinputwait.h"
+#include "historybatches.h"
 #include "historymessages.h"
+#include "historyplayback.h"
 #include "historyquery.h"
 #include "historystatuslog.h"
 #include "historytablemodel.h"
@@ -95,6 +97,8 @@ public:
     TRunDos historyRunner;
     HistoryMessages historyMessages{HistoryMessages::NextNumber()};
     HistoryQuery historyQuery;
+    HistoryBatches historyBatches{history, config, geo, eventLoop, prompter};
+    HistoryPlayback playback{history, config, flags, mapState, mapBridge, geo, prompter};
 
 private:
     QString m_versionText;

@@ -79,7 +79,8 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
     , m_liveView(new LiveTableView(core.liveTable, core.monitor))
     , m_alarmView(new GridView(core.alarms))
     , m_messages(new MessageArea(core.messages))
-    , m_history(new HistoryPanel(core.historyQuery, core.history, core.historyLog, core.config, core.registries, core.clock))
+    , m_history(new HistoryPanel({core.historyQuery, core.history, core.historyLog, core.historyBatches, core.playback}, core.config,
+                                 core.registries, core.clock))
     , m_historyView(&m_history->view())
     , m_vehicleListView(new VehicleListView(core.vehicleGrid, core.registries, core.monitor))
     , m_reloadButton(new QPushButton(QStringLiteral("刷新车辆资料")))
@@ -150,6 +151,12 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
         m_gridCommands->adopt(*view);
     }
     m_core.monitor.showVehicleListPanel = [this] { m_vehicleDock->show(); };
+    m_core.mapBridge.hooks.replayVehicle = [this]() -> std::optional<QString> {
+        if (!m_core.flags.ReplayMode) {
+            return std::nullopt;
+        }
+        return m_history->chooserPlate().trimmed();
+    };
     m_history->vehicleChosen = [this](const TCarInfo& car) {
         m_core.monitor.focusInVehicleList(car);
         m_core.monitor.ShowVehicleDetail(car);

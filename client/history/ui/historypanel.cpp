@@ -4,7 +4,9 @@
 #include "clock.h"
 #include "configtoolbar.h"
 #include "gridview.h"
+#include "historybatches.h"
 #include "historychooser.h"
+#include "historyplayback.h"
 #include "historyquery.h"
 #include "historystatuslog.h"
 #include "historytablemodel.h"
@@ -17,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -54,14 +57,32 @@ public:
     }
 };
 
+// The pace and options of replay; the panel puts the replay buttons in front.
+class HistoryReplayBar final : public ConfigToolBar {
+public:
+    HistoryReplayBar(SysConfig& config, HistoryPlayback& playback)
+        : ConfigToolBar(QStringLiteral("历史回放"), QStringLiteral("HistoryReplayBar"), config, nullptr)
+    {
+        addSeparator();
+        QSpinBox* interval = addSpinBox(QStringLiteral("回放间隔:"), &SysConfig::history_huifangjg, 60000, QStringLiteral(" 毫秒"), 100);
+        interval->setObjectName(QStringLiteral("dxBar_history_huifangjg"));
+        connect(interval, &QSpinBox::valueChanged, this, [&playback] { playback.intervalChanged(); });
+        addSpinBox(QStringLiteral("快速跳数:"), &SysConfig::history_tiaoshu, 100, QStringLiteral(" %"))
+            ->setObjectName(QStringLiteral("dxBar_history_tiaoshu"));
+        addSwitch(QStringLiteral("自动纠偏:"), &SysConfig::history_autoxiuzheng);
+        addSwitch(QStringLiteral("自动解析地址:"), &SysConfig::history_jxdz_flag);
+    }
+};
+
 } // namespace
 
-HistoryPanel::HistoryPanel(HistoryQuery& query, HistoryTableModel& grid, HistoryStatusLog& log, SysConfig& config,
-                           const Registries& registries, const Clock& clock, QWidget* parent)
+HistoryPanel::HistoryPanel(Parts parts, SysConfig& config, const Registries& registries, const Clock& clock, QWidget* parent)
     : QWidget(parent)
-    , m_query(query)
-    , m_grid(grid)
-    , m_log(log)
+    , m_query(parts.query)
+    , m_grid(parts.grid)
+    , m_log(parts.log)
+    , m_batches(parts.batches)
+    , m_playback(parts.playback)
     , m_config(config)
     , m_registries(registries)
     , m_clock(clock)
@@ -74,7 +95,9 @@ HistoryPanel::HistoryPanel(HistoryQuery& query, HistoryTableModel& grid, History
     , m_queryButton(new QPushButton(HistoryQuery::QueryCaption))
     , m_progress(new QProgressBar)
     , m_status(new QComboBox)
-    , m_view(new GridView(grid))
+    , m_replayButton(new QPushButton(HistoryPlayback::ReplayCaption))
+    , m_currentRow(new QLineEdit)
+    , m_view(new GridView(parts.grid))
 {
     setObjectName(QStringLiteral("HistoryPanel"));
     m_grid.setAnomalyColour(m_config.history_yichang_Color);
@@ -82,12 +105,83 @@ HistoryPanel::HistoryPanel(HistoryQuery& query, HistoryTableModel& grid, History
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(queryBar());
+    layout->addWidget(replayBar());
     layout->addWidget(new HistoryOptionsBar(m_config, m_grid));
     layout->addWidget(m_view, 1);
+    addRowMenu();
 
     connect(&m_query, &HistoryQuery::captionChanged, this, [this] { m_queryButton->setText(m_query.caption()); });
     connect(&m_query, &HistoryQuery::progressChanged, this, [this] { m_progress->setValue(m_query.progress()); });
     connect(&m_log, &HistoryStatusLog::changed, this, &HistoryPanel::showStatus);
+    connect(&m_playback, &HistoryPlayback::stateChanged, this, &HistoryPanel::showPlaybackState);
+    connect(&m_playback, &HistoryPlayback::cursorMoved, this, &HistoryPanel::showCursor);
+    connect(m_view, &GridView::modelRowActivated, this, [this] { m_playback.doubleClick(m_view->firstSelectedModelRow()); });
+    showPlaybackState();
+}
+
+QWidget* HistoryPanel::replayBar()
+{
+    auto* bar = new HistoryReplayBar(m_config, m_playback);
+    m_replayButton->setObjectName(QStringLiteral("dxBar_history_replaybt"));
+    bar->insertWidget(bar->actions().first(), m_replayButton);
+    connect(m_replayButton, &QPushButton::clicked, this, [this] { m_playback.replayButton(chooserPlate()); });
+    static const QString Captions[] = {QStringLiteral("移动到开始"), QStringLiteral("快速后退"), QStringLiteral("后退一点"),
+                                       QStringLiteral("开始"),       QStringLiteral("暂停"),     QStringLiteral("停止"),
+                                       QStringLiteral("前进一点"),   QStringLiteral("快速前进"), QStringLiteral("移动到最后")};
+    QAction* first = bar->actions().at(1);
+    for (int tag = HistoryPlayback::MoveToStart; tag <= HistoryPlayback::MoveToEnd; ++tag) {
+        auto* button = new QPushButton(Captions[tag - 1]);
+        button->setObjectName(QStringLiteral("history_replay_%1").arg(tag));
+        connect(button, &QPushButton::clicked, this, [this, tag] { m_playback.press(tag, chooserPlate()); });
+        bar->insertWidget(first, button);
+        m_replayButtons << button;
+    }
+    m_currentRow->setObjectName(QStringLiteral("dxBar_history_nowline"));
+    m_currentRow->setReadOnly(true);
+    m_currentRow->setMaximumWidth(70);
+    bar->addWidget(new QLabel(QStringLiteral("当前行:")));
+    bar->addWidget(m_currentRow);
+    return bar;
+}
+
+void HistoryPanel::addRowMenu()
+{
+    QMenu& menu = m_view->rowMenu();
+    const auto selected = [this] { return m_view->selectedModelRows(); };
+    menu.addAction(QStringLiteral("选择行设为回放"), this, [this, selected] { m_batches.run(HistoryBatches::Batch::Replay, selected()); });
+    menu.addAction(QStringLiteral("选择行设为不回放"), this,
+                   [this, selected] { m_batches.run(HistoryBatches::Batch::NoReplay, selected()); });
+    menu.addAction(QStringLiteral("选择行获取地址"), this, [this, selected] { m_batches.run(HistoryBatches::Batch::Address, selected()); });
+    menu.addAction(QStringLiteral("停止执行"), this, [this] { m_batches.BatchStop(); });
+    menu.addAction(QStringLiteral("解析状态乱码-解码"), this, [this, selected] { m_batches.decodeStatus(selected()); });
+    menu.addAction(QStringLiteral("解析状态乱码-编码"), this, [this, selected] { m_batches.encodeStatus(selected()); });
+    menu.addAction(QStringLiteral("清空"), this, [this] { m_playback.clearGrid(); });
+    menu.addSeparator();
+}
+
+QString HistoryPanel::chooserPlate() const
+{
+    return m_chooser->currentText();
+}
+
+void HistoryPanel::showPlaybackState()
+{
+    m_replayButton->setText(m_playback.replayCaption());
+    for (int i = 0; i < m_replayButtons.size(); ++i) {
+        m_replayButtons[i]->setEnabled(HistoryPlayback::Enabled(i + 1, m_playback.state()));
+    }
+}
+
+void HistoryPanel::showCursor(int row)
+{
+    const int viewRow = m_view->viewRow(row);
+    if (viewRow >= 0) {
+        m_view->selectRow(viewRow);
+        m_view->scrollTo(m_view->model()->index(viewRow, 0));
+    }
+    m_currentRow->setText(QString::number(row + 1));
+    m_progress->setRange(0, qMax(0, m_grid.rowCount() - 1));
+    m_progress->setValue(row);
 }
 
 QWidget* HistoryPanel::queryBar()

@@ -6,11 +6,14 @@
 
 class Clock;
 class GridView;
+class HistoryBatches;
+class HistoryPlayback;
 class HistoryQuery;
 class HistoryStatusLog;
 class HistoryTableModel;
 class QComboBox;
 class QDateEdit;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTimeEdit;
@@ -23,8 +26,16 @@ class HistoryPanel final : public QWidget {
     Q_OBJECT
 
 public:
-    HistoryPanel(HistoryQuery& query, HistoryTableModel& grid, HistoryStatusLog& log, SysConfig& config,
-                 const Registries& registries, const Clock& clock, QWidget* parent = nullptr);
+    // What the tab shows and drives.
+    struct Parts {
+        HistoryQuery& query;
+        HistoryTableModel& grid;
+        HistoryStatusLog& log;
+        HistoryBatches& batches;
+        HistoryPlayback& playback;
+    };
+
+    HistoryPanel(Parts parts, SysConfig& config, const Registries& registries, const Clock& clock, QWidget* parent = nullptr);
 
     GridView& view() const { return *m_view; }
     // Users of type 2 and above query tracks only.
@@ -32,12 +43,18 @@ public:
     // Puts the vehicle into the chooser as if it had been picked there, with a query type.
     void prepareQuery(const TCarInfo& car, int queryType);
 
+    // The plate in "查询车辆:", which replay shows.
+    QString chooserPlate() const;
+
     // The chooser's pick: show the vehicle in the vehicle list and its details.
     std::function<void(const TCarInfo&)> vehicleChosen;
 
 private:
     QWidget* queryBar();
-    QWidget* optionsBar();
+    QWidget* replayBar();
+    void addRowMenu();
+    void showPlaybackState();
+    void showCursor(int row);
     void searchChooser();
     void choose(int vehicleNumber);
     void startQuery();
@@ -46,6 +63,8 @@ private:
     HistoryQuery& m_query;
     HistoryTableModel& m_grid;
     HistoryStatusLog& m_log;
+    HistoryBatches& m_batches;
+    HistoryPlayback& m_playback;
     SysConfig& m_config;
     const Registries& m_registries;
     const Clock& m_clock;
@@ -58,5 +77,8 @@ private:
     QPushButton* m_queryButton;
     QProgressBar* m_progress;
     QComboBox* m_status;
+    QPushButton* m_replayButton;
+    QList<QPushButton*> m_replayButtons;
+    QLineEdit* m_currentRow;
     GridView* m_view;
 };

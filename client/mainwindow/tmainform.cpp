@@ -157,6 +157,8 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
         }
         return m_history->chooserPlate().trimmed();
     };
+    addHistoryEntries(*m_vehicleListView, [this](int row) { return m_core.vehicleGrid.record(row).vehicleId; });
+    addHistoryEntries(*m_liveView, [this](int row) { return m_core.liveTable.record(row).vehicleId; });
     m_history->vehicleChosen = [this](const TCarInfo& car) {
         m_core.monitor.focusInVehicleList(car);
         m_core.monitor.ShowVehicleDetail(car);
@@ -231,6 +233,24 @@ void Tmainform::buildMenus()
     hiddenCommand(QStringLiteral("心跳包"), [this] { m_core.supervisor.heartbeatCommand(); });
     hiddenCommand(QStringLiteral("在线检测"), [this] { m_core.supervisor.linkCheckCommand(); });
     m_trimMemory = hiddenCommand(QStringLiteral("内存清理"), [this] { m_core.trimmer.trimWhenDue(); });
+}
+
+void Tmainform::addHistoryEntries(GridView& view, const std::function<int(int row)>& vehicleOfRow)
+{
+    // The query type each entry prepares; -1 keeps a track type and makes a record type "模糊".
+    static const std::pair<const char16_t*, int> Entries[] = {{u"轨迹回放", -1}, {u"报警记录", 4}, {u"操作记录", 3}};
+    view.rowMenu().addSeparator();
+    for (const auto& [caption, type] : Entries) {
+        view.rowMenu().addAction(QString::fromUtf16(caption), this, [this, &view, vehicleOfRow, queryType = type] {
+            const int row = view.firstSelectedModelRow();
+            const TCarInfo* car = row >= 0 ? m_core.registries.FindCarById(vehicleOfRow(row)) : nullptr;
+            if (!car) {
+                return;
+            }
+            m_bottomTabs->setCurrentWidget(m_history);
+            m_history->prepareQuery(*car, queryType);
+        });
+    }
 }
 
 QAction* Tmainform::hiddenCommand(const QString& caption, const std::function<void()>& command)

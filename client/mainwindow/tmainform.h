@@ -63,6 +63,8 @@ protected:
 
 private:
     void buildMenus();
+    // "轨迹回放", "报警记录" and "操作记录" for the vehicle of a grid's first selected row.
+    void addHistoryEntries(GridView& view, const std::function<int(int row)>& vehicleOfRow);
     QAction* hiddenCommand(const QString& caption, const std::function<void()>& command);
     QDockWidget* dock(const QString& title, const QString& name, QWidget* content, Qt::DockWidgetArea area);
     // The first start's shares of the window among the docks.

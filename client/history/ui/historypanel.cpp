@@ -251,7 +251,9 @@ void HistoryPanel::prepareQuery(const TCarInfo& car, int queryType)
 {
     m_chooser->setEditText(car.plate.trimmed().toUpper());
     choose(car.vehicleId);
-    if (queryType < m_type->count()) {
+    if (queryType < 0) {
+        m_type->setCurrentIndex(qMin(m_type->currentIndex(), RecordTypes - 1));
+    } else if (queryType < m_type->count()) {
         m_type->setCurrentIndex(queryType);
     }
 }

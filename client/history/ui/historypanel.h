@@ -40,7 +40,8 @@ public:
     GridView& view() const { return *m_view; }
     // Users of type 2 and above query tracks only.
     void setRecordQueriesAllowed(bool allowed);
-    // Puts the vehicle into the chooser as if it had been picked there, with a query type.
+    // Puts the vehicle into the chooser as if it had been picked there, with a query type (-1:
+    // a track type, the current one when it is one).
     void prepareQuery(const TCarInfo& car, int queryType);
 
     // The plate in "查询车辆:", which replay shows.

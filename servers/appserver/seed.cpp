@@ -236,6 +236,10 @@ private:
                     longitude += jitter(0.02);
                     latitude += jitter(0.02);
                     mileage += speed * 0.5;
+                    // The first vehicle's odometer slips back once a day, for the history's analysis to find.
+                    if (id == 1 && fix == 1) {
+                        mileage -= speed * 0.5 + 3;
+                    }
                     const QString gps = DateTimeText::formatDateTime(gpsTime);
                     const QString received = DateTimeText::formatDateTime(gpsTime.addSecs(between(1, 5)));
                     fixes.append({id, QStringLiteral("粤A%1").arg(id % 100000, 5, 10, QLatin1Char('0')), gps, received,

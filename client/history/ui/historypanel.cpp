@@ -7,6 +7,7 @@
 #include "historybatches.h"
 #include "historychooser.h"
 #include "historyplayback.h"
+#include "historyspeedchart.h"
 #include "historyquery.h"
 #include "historystatuslog.h"
 #include "historytablemodel.h"
@@ -23,8 +24,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTimeEdit>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,7 +35,7 @@ namespace {
 constexpr int VehicleNumberRole = Qt::UserRole;
 constexpr int RecordTypes = 3;
 
-// The options of the query and its analysis, each written to its key at once.
+// The options of the query, its analysis and replay, each written to its key at once.
 class HistoryOptionsBar final : public ConfigToolBar {
 public:
     HistoryOptionsBar(SysConfig& config, HistoryTableModel& grid)
@@ -54,6 +57,9 @@ public:
             }
         });
         addSpinBox(QStringLiteral("手动解析地址间隔:"), &SysConfig::history_getaddress_hand, 60000, QStringLiteral(" 毫秒"));
+        addSeparator();
+        addSwitch(QStringLiteral("自动纠偏:"), &SysConfig::history_autoxiuzheng);
+        addSwitch(QStringLiteral("自动解析地址:"), &SysConfig::history_jxdz_flag);
     }
 };
 
@@ -69,8 +75,6 @@ public:
         connect(interval, &QSpinBox::valueChanged, this, [&playback] { playback.intervalChanged(); });
         addSpinBox(QStringLiteral("快速跳数:"), &SysConfig::history_tiaoshu, 100, QStringLiteral(" %"))
             ->setObjectName(QStringLiteral("dxBar_history_tiaoshu"));
-        addSwitch(QStringLiteral("自动纠偏:"), &SysConfig::history_autoxiuzheng);
-        addSwitch(QStringLiteral("自动解析地址:"), &SysConfig::history_jxdz_flag);
     }
 };
 
@@ -98,6 +102,7 @@ HistoryPanel::HistoryPanel(Parts parts, SysConfig& config, const Registries& reg
     , m_replayButton(new QPushButton(HistoryPlayback::ReplayCaption))
     , m_currentRow(new QLineEdit)
     , m_view(new GridView(parts.grid))
+    , m_chart(new HistorySpeedChart(parts.grid))
 {
     setObjectName(QStringLiteral("HistoryPanel"));
     m_grid.setAnomalyColour(m_config.history_yichang_Color);
@@ -107,11 +112,21 @@ HistoryPanel::HistoryPanel(Parts parts, SysConfig& config, const Registries& reg
     layout->addWidget(queryBar());
     layout->addWidget(replayBar());
     layout->addWidget(new HistoryOptionsBar(m_config, m_grid));
-    layout->addWidget(m_view, 1);
+    // The grid above, its speeds below; the chart follows the playback cursor.
+    auto* split = new QSplitter(Qt::Vertical);
+    split->setObjectName(QStringLiteral("HistorySplitter"));
+    split->addWidget(m_view);
+    split->addWidget(m_chart);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 1);
+    layout->addWidget(split, 1);
     addRowMenu();
 
     connect(&m_query, &HistoryQuery::captionChanged, this, [this] { m_queryButton->setText(m_query.caption()); });
-    connect(&m_query, &HistoryQuery::progressChanged, this, [this] { m_progress->setValue(m_query.progress()); });
+    connect(&m_query, &HistoryQuery::progressChanged, this, [this] {
+        m_progress->setRange(0, 100);
+        m_progress->setValue(m_query.progress());
+    });
     connect(&m_log, &HistoryStatusLog::changed, this, &HistoryPanel::showStatus);
     connect(&m_playback, &HistoryPlayback::stateChanged, this, &HistoryPanel::showPlaybackState);
     connect(&m_playback, &HistoryPlayback::cursorMoved, this, &HistoryPanel::showCursor);
@@ -130,7 +145,8 @@ QWidget* HistoryPanel::replayBar()
                                        QStringLiteral("前进一点"),   QStringLiteral("快速前进"), QStringLiteral("移动到最后")};
     QAction* first = bar->actions().at(1);
     for (int tag = HistoryPlayback::MoveToStart; tag <= HistoryPlayback::MoveToEnd; ++tag) {
-        auto* button = new QPushButton(Captions[tag - 1]);
+        auto* button = new QToolButton;
+        button->setText(Captions[tag - 1]);
         button->setObjectName(QStringLiteral("history_replay_%1").arg(tag));
         connect(button, &QPushButton::clicked, this, [this, tag] { m_playback.press(tag, chooserPlate()); });
         bar->insertWidget(first, button);
@@ -182,6 +198,7 @@ void HistoryPanel::showCursor(int row)
     m_currentRow->setText(QString::number(row + 1));
     m_progress->setRange(0, qMax(0, m_grid.rowCount() - 1));
     m_progress->setValue(row);
+    m_chart->showCursor(row);
 }
 
 QWidget* HistoryPanel::queryBar()
@@ -212,9 +229,9 @@ QWidget* HistoryPanel::queryBar()
     m_queryButton->setObjectName(QStringLiteral("dxBar_history_chaxubt"));
     m_progress->setObjectName(QStringLiteral("dxBar_history_Process"));
     m_progress->setRange(0, 100);
-    m_progress->setMaximumWidth(140);
+    m_progress->setMaximumWidth(100);
     m_status->setObjectName(QStringLiteral("HS_Qstatus_t_"));
-    m_status->setMinimumContentsLength(36);
+    m_status->setMinimumContentsLength(24);
     m_status->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 
     bar->addWidget(new QLabel(QStringLiteral("查询车辆:")));

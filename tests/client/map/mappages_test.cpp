@@ -84,6 +84,21 @@ MapFix fix(const QString& plate, const QString& lng, const QString& lat, const Q
     return {plate, u"2026-12-13 10:00:00"_qs, lng, lat, u"42"_qs, u"ACC开 定位"_qs, u"门'开\n超速"_qs, u"false"_qs, direction};
 }
 
+TEST_P(MapPagesTest, TheFollowedVehiclesTrailTakesTheColourOfItsSpeed)
+{
+    map.LoadMapPage();
+    ASSERT_TRUE(engine.complete());
+    map.SetActiveVehicle(u"粤A00001"_qs);
+    const QString speeds[] = {u"0"_qs, u"30"_qs, u"60"_qs, u"100"_qs, u"100"_qs};
+    for (int i = 0; i < 5; ++i) {
+        MapFix moving = fix(u"粤A00001"_qs, QStringLiteral("113.26%1").arg(i), u"23.129"_qs, u"东"_qs);
+        moving.speed = speeds[i];
+        map.ShowVehicleOnMap(moving, false);
+    }
+    EXPECT_EQ(evaluate(u"orvaMap.trailColours().join(',')"_qs).toString(),
+              u"#6b7c93,#2e9d4a,#e08a1e,#d63a2f,#d63a2f"_qs);
+}
+
 TEST_P(MapPagesTest, EveryCallOfTheContractRunsOnThePage)
 {
     map.LoadMapPage();

@@ -30,6 +30,7 @@
         vehicleCount: () => OrvaVehicles.count(),
         pointCount: () => OrvaPoints.count(),
         trailLength: () => OrvaVehicles.trailLength(),
+        trailColours: () => OrvaVehicles.trailColours(),
         activePlate: () => OrvaVehicles.activePlate(),
         frameStats: () => OrvaVehicles.takeStats(),
         datum: () => state.datum,

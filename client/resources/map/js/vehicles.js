@@ -1,5 +1,6 @@
 // The vehicles: one canvas for all of them, a grid index over zoom-0 world pixels for the
-// view query and hit tests, clusters below a zoom, and the followed vehicle with its trail.
+// view query and hit tests, clusters below a zoom, and the followed vehicle with its trail, coloured
+// by speed.
 const OrvaVehicles = (() => {
     const GRID_CELLS = 1024;
     const GRID_CELL = 256 / GRID_CELLS;
@@ -30,7 +31,9 @@ const OrvaVehicles = (() => {
     const vehicles = new Map();
     const grid = new Map();
     const stats = { frames: 0, totalMs: 0, maxMs: 0 };
-    const trail = { src: [], line: null };
+    // Each trail point is { src, colour }; a run of points of one colour is one polyline, which
+    // begins at the last point of the run before so that the trail stays unbroken.
+    const trail = { src: [], lines: null };
     let settings = { clusterZoom: 11, trailMaxPoints: 20000, labels: () => false, glide: () => false, toDisplay: null };
     let map = null;
     let layer = null;
@@ -405,19 +408,38 @@ const OrvaVehicles = (() => {
         }
     }
 
+    function speedColour(speed) {
+        const kmh = Number(speed) || 0;
+        return kmh < 10 ? '#6b7c93' : kmh < 40 ? '#2e9d4a' : kmh < 80 ? '#e08a1e' : '#d63a2f';
+    }
+
+    function addTrailPoint(point, previous) {
+        const latlng = settings.toDisplay(point.src);
+        const runs = trail.lines.getLayers();
+        const last = runs[runs.length - 1];
+        if (last && previous && last.options.color === point.colour) {
+            last.addLatLng(latlng);
+            return;
+        }
+        const start = previous ? [settings.toDisplay(previous.src)] : [];
+        trail.lines.addLayer(L.polyline([...start, latlng], { color: point.colour, weight: 4, opacity: 0.8, interactive: false }));
+    }
+
     function redrawTrail() {
-        if (trail.line) {
-            trail.line.setLatLngs(trail.src.map(settings.toDisplay));
+        if (trail.lines) {
+            trail.lines.clearLayers();
+            trail.src.forEach((point, i) => addTrailPoint(point, trail.src[i - 1]));
         }
     }
 
     function extendTrail(v) {
-        trail.src.push(v.src);
+        const point = { src: v.src, colour: speedColour(v.speed) };
+        trail.src.push(point);
         if (trail.src.length > settings.trailMaxPoints) {
             trail.src.splice(0, trail.src.length - settings.trailMaxPoints);
             redrawTrail();
-        } else if (trail.line) {
-            trail.line.addLatLng(v.latlng);
+        } else if (trail.lines) {
+            addTrailPoint(point, trail.src[trail.src.length - 2]);
         }
     }
 
@@ -503,7 +525,7 @@ const OrvaVehicles = (() => {
         // Above the custom points' icons (600), below their names and the popups.
         map.createPane('orvaVehicles').style.zIndex = 610;
         layer = new OrvaCanvasLayer(draw, { pane: 'orvaVehicles' }).addTo(map);
-        trail.line = L.polyline([], { color: '#1d6fd6', weight: 4, opacity: 0.75, interactive: false }).addTo(map);
+        trail.lines = L.featureGroup().addTo(map);
         map.on('popupclose', (e) => {
             if (e.popup === popup) {
                 popupPlate = '';
@@ -522,6 +544,7 @@ const OrvaVehicles = (() => {
         configure, attach, onClick, onHover, update, remove, setActive, clear, reproject, redraw, takeStats,
         count: () => vehicles.size,
         trailLength: () => trail.src.length,
+        trailColours: () => trail.src.map((point) => point.colour),
         activePlate: () => active ?? '',
     };
 })();

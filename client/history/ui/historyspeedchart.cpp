@@ -33,7 +33,7 @@ HistorySpeedChart::HistorySpeedChart(HistoryTableModel& grid, QWidget* parent)
     m_rows->setLabelFormat(QStringLiteral("%d"));
     m_rows->setTitleText(QStringLiteral("序号"));
     m_kmh->setLabelFormat(QStringLiteral("%d"));
-    m_kmh->setTitleText(QStringLiteral("速度 (公里/小时)"));
+    m_kmh->setTitleText(QStringLiteral("速度"));
     chart->addAxis(m_rows, Qt::AlignBottom);
     chart->addAxis(m_kmh, Qt::AlignLeft);
     for (QLineSeries* series : {m_speeds, m_cursor}) {

@@ -97,6 +97,13 @@ TEST_P(MapPagesTest, TheFollowedVehiclesTrailTakesTheColourOfItsSpeed)
     }
     EXPECT_EQ(evaluate(u"orvaMap.trailColours().join(',')"_qs).toString(),
               u"#6b7c93,#2e9d4a,#e08a1e,#d63a2f,#d63a2f"_qs);
+
+    // Clearing the map starts the trail anew but keeps following the vehicle, as replay expects.
+    map.RunMapScript(u"Map_ClearOverlays();"_qs);
+    EXPECT_EQ(evaluate(u"orvaMap.trailLength()"_qs).toInt(), 0);
+    EXPECT_EQ(evaluate(u"orvaMap.activePlate()"_qs).toString(), u"粤A00001"_qs);
+    map.ShowVehicleOnMap(fix(u"粤A00001"_qs, u"113.27"_qs, u"23.129"_qs, u"东"_qs), false);
+    EXPECT_EQ(evaluate(u"orvaMap.trailLength()"_qs).toInt(), 1);
 }
 
 TEST_P(MapPagesTest, EveryCallOfTheContractRunsOnThePage)

@@ -499,11 +499,12 @@ const OrvaVehicles = (() => {
         redraw();
     }
 
+    // Everything drawn goes; the followed plate stays followed, with a fresh trail.
     function clear() {
         vehicles.clear();
         grid.clear();
         clusters = [];
-        setActive('');
+        setActive(active);
         if (map && popup) {
             map.closePopup(popup);
         }

@@ -77,6 +77,10 @@ void HistoryQuery::StartHistoryQuery(const Request& request)
                               PromptButtons::Ok);
         return;
     }
+    // A cancel stops an import at its next record; until it has unwound, nothing new starts.
+    if (m_importing && m_caption != CancelCaption) {
+        return;
+    }
     m_log.clear();
     if (m_caption == CancelCaption) {
         m_runner.Stop();
@@ -170,6 +174,7 @@ void HistoryQuery::import()
     options.speedLowerBound = m_config.history_SpinEdit.toDouble();
     QElapsedTimer slice;
     slice.start();
+    m_importing = true;
     const HistoryImport::Result result = HistoryImport::Run(m_resultFile, options, [&](int percent) {
         setProgress(percent);
         if (slice.elapsed() >= ImportSliceMs) {
@@ -178,6 +183,7 @@ void HistoryQuery::import()
         }
         return !m_cancelled;
     });
+    m_importing = false;
     if (result.outcome == HistoryImport::Outcome::NoDocument) {
         m_log.write(QStringLiteral("查询结束,此时间段内无轨迹记录！"));
     }

@@ -84,6 +84,7 @@ private:
     int m_progress = 0;
     int m_querySequence = 1;
     bool m_cancelled = false;
+    bool m_importing = false;
     int m_queryType = 2;
     QString m_resultFile;
     QString m_logFile;

@@ -58,7 +58,11 @@ StatementRows AppServerConnection::open(const QString& provider, const QString& 
         request += "Authorization: Bearer " + m_token + "\r\n";
     }
     m_socket.write(request + "\r\n" + body);
-    const Answer answer = receive();
+    return ReadRows(receive());
+}
+
+StatementRows AppServerConnection::ReadRows(const Answer& answer)
+{
     const QJsonObject json = QJsonDocument::fromJson(answer.body).object();
     if (answer.status == Unauthorized) {
         throw HistoryError(QStringLiteral("the application server refused the session (401)"));
@@ -78,14 +82,24 @@ StatementRows AppServerConnection::open(const QString& provider, const QString& 
 
 AppServerConnection::Answer AppServerConnection::receive()
 {
-    qsizetype headEnd = -1;
-    while ((headEnd = m_received.indexOf("\r\n\r\n")) < 0) {
-        if (m_received.size() > MaxHeadBytes) {
-            throw HistoryError(QStringLiteral("the application server's answer has no end of head"));
-        }
+    std::optional<Answer> answer;
+    while (!(answer = ReadAnswer(m_received))) {
         readMore();
     }
-    const QList<QByteArray> lines = m_received.left(headEnd).split('\n');
+    m_received.remove(0, answer->length);
+    return *answer;
+}
+
+std::optional<AppServerConnection::Answer> AppServerConnection::ReadAnswer(QByteArrayView bytes)
+{
+    const qsizetype headEnd = bytes.indexOf("\r\n\r\n");
+    if (headEnd < 0) {
+        if (bytes.size() > MaxHeadBytes) {
+            throw HistoryError(QStringLiteral("the application server's answer has no end of head"));
+        }
+        return std::nullopt;
+    }
+    const QList<QByteArray> lines = bytes.first(headEnd).toByteArray().split('\n');
     Answer answer;
     answer.status = lines.first().split(' ').value(1).toInt();
     qsizetype length = 0;
@@ -98,12 +112,11 @@ AppServerConnection::Answer AppServerConnection::receive()
     if (answer.status == 0 || length < 0 || length > MaxBodyBytes) {
         throw HistoryError(QStringLiteral("the application server's answer does not read"));
     }
-    const qsizetype end = headEnd + 4 + length;
-    while (m_received.size() < end) {
-        readMore();
+    answer.length = headEnd + 4 + length;
+    if (bytes.size() < answer.length) {
+        return std::nullopt;
     }
-    answer.body = m_received.mid(headEnd + 4, length);
-    m_received.remove(0, end);
+    answer.body = bytes.sliced(headEnd + 4, length).toByteArray();
     return answer;
 }
 

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTcpSocket>
 
+#include <optional>
+
 // The rows of one statement as the application server answers them.
 struct StatementRows {
     QStringList columns;
@@ -26,11 +28,19 @@ public:
     StatementRows open(const QString& provider, const QString& sql);
     void close();
 
-private:
     struct Answer {
         int status = 0;
         QByteArray body;
+        // The bytes of head and body.
+        qsizetype length = 0;
     };
+    // The first answer in the bytes received so far; nullopt until all of it came. Throws when
+    // the bytes are no answer of the application server.
+    static std::optional<Answer> ReadAnswer(QByteArrayView bytes);
+    // The rows of an answer; throws for a refused session or an error status.
+    static StatementRows ReadRows(const Answer& answer);
+
+private:
     Answer receive();
     // Reads what came; throws when nothing comes in time or the server closed.
     void readMore();

@@ -23,12 +23,7 @@ HistoryMessages::HistoryMessages(qint64 number, QObject* parent)
     QLocalServer::removeServer(name);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     m_server->listen(name);
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(*socket); });
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        }
-    });
+    connect(m_server, &QLocalServer::newConnection, this, &HistoryMessages::accept);
 }
 
 HistoryMessages::~HistoryMessages() = default;
@@ -47,6 +42,24 @@ qint64 HistoryMessages::NextNumber()
 QString HistoryMessages::ServerName(qint64 number)
 {
     return QStringLiteral("monitor_client-msg-%1").arg(number);
+}
+
+void HistoryMessages::accept()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(*socket); });
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+void HistoryMessages::drain()
+{
+    accept();
+    for (QLocalSocket* socket : findChildren<QLocalSocket*>()) {
+        while (socket->waitForReadyRead(0)) {
+        }
+        read(*socket);
+    }
 }
 
 void HistoryMessages::read(QLocalSocket& socket)

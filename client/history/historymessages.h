@@ -22,12 +22,16 @@ public:
     static qint64 NextNumber();
     bool listening() const;
     static QString ServerName(qint64 number);
+    // Reads what the programs wrote and is waiting, so that their last lines count before
+    // anything that follows their end.
+    void drain();
 
 signals:
     void progress(int sequence, int position);
     void status(int sequence, int event);
 
 private:
+    void accept();
     void read(class QLocalSocket& socket);
 
     qint64 m_number;

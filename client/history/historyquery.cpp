@@ -142,6 +142,7 @@ void HistoryQuery::onStatus(int sequence, int event)
 
 void HistoryQuery::OnDosAppTerminate()
 {
+    m_messages.drain();
     if (!m_cancelled) {
         if (QFile::exists(m_resultFile)) {
             setProgress(0);

@@ -1,11 +1,16 @@
 #include "carinfo.h"
 #include "historyfleet.h"
 #include "historymessages.h"
+#include "historyplayback.h"
 #include "historyquery.h"
 #include "historystatuslog.h"
 #include "historytablemodel.h"
 #include "historytext.h"
 #include "httpproviderclient.h"
+#include "geoservices.h"
+#include "mappagebridge.h"
+#include "mapstate.h"
+#include "monitorflags.h"
 #include "manualclock.h"
 #include "pumpuntil.h"
 #include "pumpwait.h"
@@ -14,6 +19,7 @@
 #include "sysconfig.h"
 #include "tdm.h"
 #include "trundos.h"
+#include "webenginemappage.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -21,6 +27,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QWebEnginePage>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +187,46 @@ TEST_F(HistoryEndToEndTest, AnExactTrackComesThroughTheProgramIntoTheGrid)
     EXPECT_EQ(query.progress(), 0);
     EXPECT_EQ(resultFiles(), QStringList());
     EXPECT_TRUE(prompter.prompts().isEmpty());
+}
+
+// The queried day replayed onto the real 51 map page: the vehicle is followed and leaves a
+// trail of every row played.
+TEST_F(HistoryEndToEndTest, AQueriedTrackReplaysOntoTheRealMapPage)
+{
+    signIn(u"admin"_qs);
+    const QString plate = fleet->plate(HistoryFleet::InScope);
+    constexpr int Rows = 30;
+    run(0, plate, 0, Rows - 1);
+    ASSERT_EQ(grid.rowCount(), Rows);
+
+    config.ditu_combo = u"51地图"_qs;
+    config.history_jxdz_flag = u"关闭"_qs;
+    MapState state;
+    MonitorFlags flags;
+    LocalGeoServices geo;
+    QWebEnginePage web;
+    WebEngineMapPage page{web, wait, {}};
+    MapPageBridge map{config, state, page, wait, geo, prompter, QStringLiteral(ORVA_PROGRAM_DIR)};
+    map.LoadMapPage();
+    ASSERT_TRUE(page.complete());
+    const auto evaluate = [&page](const QString& expression) {
+        page.runScript(u"window.__probe = "_qs + expression + u';', {});
+        return page.readGlobal(u"__probe"_qs).value_or(QVariant());
+    };
+
+    HistoryPlayback playback{grid, config, flags, state, map, geo, prompter};
+    playback.completed(completions.last());
+    playback.replayButton(plate);
+    playback.press(HistoryPlayback::Start, plate);
+    ASSERT_EQ(playback.state(), HistoryPlayback::State::Playing);
+    while (playback.state() == HistoryPlayback::State::Playing) {
+        playback.PlaybackStep();
+        wait.pump();
+    }
+    EXPECT_EQ(playback.state(), HistoryPlayback::State::Ready);
+    EXPECT_EQ(evaluate(u"orvaMap.activePlate()"_qs).toString(), plate.toUpper());
+    EXPECT_EQ(evaluate(u"orvaMap.trailLength()"_qs).toInt(), Rows);
+    EXPECT_EQ(evaluate(u"orvaMap.vehicleCount()"_qs).toInt(), 1);
 }
 
 TEST_F(HistoryEndToEndTest, AlarmsNameTheirColumnsAndCarryTheirNameAndDescription)

@@ -342,10 +342,12 @@ TEST_F(GpsServerTest, AlarmsCarryTheStoredAlarmAndReachOtherSeatsOfAVehicleInHan
     const std::optional<ReceivedLine> atHandler = handling->waitFor(alarmOf(terminal(1)), 10000);
     ASSERT_TRUE(atHandler);
     EXPECT_NE(atHandler->kind.subType, LinkKinds::HandledElsewhereAlarmClass);
+    // The writer thread stores what the seats were sent; on a busy machine it may come a moment later.
     for (const ReceivedLine& alarm : {*atOther, *atHandler}) {
-        const QList<QStringList> stored = storedAlarms(terminal(1), alarm.fields.value(int(AlarmField::AlarmDate)),
-                                                       alarm.fields.value(int(AlarmField::AlarmTime)));
-        EXPECT_TRUE(stored.contains(alarm.fields)) << alarm.fields.join(u'|').toStdString();
+        EXPECT_TRUE(PumpUntil([&] {
+            return storedAlarms(terminal(1), alarm.fields.value(int(AlarmField::AlarmDate)), alarm.fields.value(int(AlarmField::AlarmTime)))
+                .contains(alarm.fields);
+        }, 5000)) << alarm.fields.join(u'|').toStdString();
     }
 }
 

@@ -1,24 +1,69 @@
-// The import of a 100 000-row query result into history rows, timed end to end, with the longest
-// gap between two progress calls (where the window would get its events) beside it.
+// Both halves of a history query, each timed end to end. The query: a day of one vehicle's fixes
+// at 1 s fetched by the real GetGpsData through the real appserver, from the program's start to
+// its finished XML, on SQLite and (under scripts/test-postgres) on PostgreSQL. The import: a
+// 100 000-row result read into history rows, with the longest gap between two progress calls
+// (where the window would get its events) beside it.
+#include "historyfleet.h"
 #include "historyimport.h"
+#include "historyprogram.h"
+#include "localtimezone.h"
+#include "scratchdatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
-int main(int argc, char* argv[])
+namespace {
+
+constexpr int DaySeconds = 86400;
+constexpr double QueryGoalSeconds = 3;
+
+bool measureQuery(const char* backend, const QString& databaseUrl)
 {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<HistoryFleet> fleet = HistoryFleet::start(databaseUrl, DaySeconds);
+    if (!fleet) {
+        std::fprintf(stderr, "history_import: the fleet on %s did not start\n", backend);
+        return false;
+    }
+    const QByteArray token = fleet->signIn(u"admin"_qs);
+    if (token.isEmpty()) {
+        std::fprintf(stderr, "history_import: sign-in on %s failed\n", backend);
+        return false;
+    }
+    const HistoryProgram program;
+    const QStringList arguments = HistoryProgram::arguments(
+        fleet->port(), 0, HistoryFleet::SpanStart, HistoryFleet::SpanStart.addSecs(DaySeconds - 1), HistoryFleet::InScope, 1);
+    QElapsedTimer clock;
+    clock.start();
+    const HistoryProgram::Outcome outcome = program.run(arguments, token);
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    QString error;
+    const qsizetype rows = outcome.exitCode == 0 ? HistoryProgram::readRows(outcome.resultPath, &error).size() : 0;
+    std::printf("history_import: query of %lld fixes on %s in %.2f s (goal under %.0f s)\n", static_cast<long long>(rows), backend,
+                seconds, QueryGoalSeconds);
+    if (outcome.exitCode != 0 || !error.isEmpty() || rows != DaySeconds) {
+        std::fprintf(stderr, "history_import: the query on %s gave exit code %d and %lld of %d fixes %s\n%s", backend,
+                     outcome.exitCode, static_cast<long long>(rows), DaySeconds, qUtf8Printable(error),
+                     qUtf8Printable(outcome.log));
+        return false;
+    }
+    return seconds < QueryGoalSeconds;
+}
+
+bool measureImport()
+{
     constexpr int Rows = 100000;
     QTemporaryDir directory;
     const QString path = directory.filePath(QStringLiteral("History_bench.xml"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         std::fprintf(stderr, "history_import: cannot write %s\n", qPrintable(path));
-        return 1;
+        return false;
     }
     file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DATAPACKET Version=\"2.0\"><ROWDATA>\n");
     for (int i = 0; i < Rows; ++i) {
@@ -51,5 +96,22 @@ int main(int argc, char* argv[])
     std::printf("history_import: %lld rows in %.2f s (goal under 2 s); longest time between two turns for the "
                 "window's events %.1f ms\n",
                 static_cast<long long>(result.rows.size()), seconds, double(longestGap) / 1e6);
-    return result.rows.size() == Rows && seconds < 2.0 ? 0 : 1;
+    return result.rows.size() == Rows && seconds < 2.0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    PinLocalTimeZone();
+    QCoreApplication app(argc, argv);
+    bool ok = measureQuery("SQLite", {});
+    if (const std::unique_ptr<ScratchDatabase> postgres = ScratchDatabase::create()) {
+        ok = measureQuery("PostgreSQL", postgres->url()) && ok;
+    } else {
+        std::printf("history_import: query on PostgreSQL skipped: run through scripts/bench, which starts one\n");
+    }
+    std::fflush(stdout);
+    ok = measureImport() && ok;
+    return ok ? 0 : 1;
 }

@@ -47,19 +47,8 @@ protected:
     // The span of the fleet's records, from its first second to its last.
     static QStringList arguments(int kind, int vehicle, qint64 sequence, quint16 port = fleet->port())
     {
-        const QDateTime last = HistoryFleet::SpanStart.addSecs(HistoryFleet::SpanSeconds - 1);
-        return {u"127.0.0.1"_qs,
-                QString::number(port),
-                u"getgps"_qs,
-                QString::number(kind),
-                HistoryFleet::SpanStart.toString(u"yyyy-MM-dd"_qs),
-                HistoryFleet::SpanStart.toString(u"HH:mm:ss"_qs),
-                last.toString(u"yyyy-MM-dd"_qs),
-                last.toString(u"HH:mm:ss"_qs),
-                QString::number(vehicle),
-                HistoryProgram::nextWindow(),
-                QString::number(sequence),
-                HistoryProgram::nextBaseName()};
+        return HistoryProgram::arguments(port, kind, HistoryFleet::SpanStart,
+                                         HistoryFleet::SpanStart.addSecs(HistoryFleet::SpanSeconds - 1), vehicle, sequence);
     }
 
     // Started, connected, fetched, transfer started, progress rising to 100, transfer done.

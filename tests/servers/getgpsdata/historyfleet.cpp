@@ -43,26 +43,26 @@ const QList<HistoryFleet::Alarm>& HistoryFleet::alarms()
     return all;
 }
 
-std::unique_ptr<HistoryFleet> HistoryFleet::start()
+std::unique_ptr<HistoryFleet> HistoryFleet::start(const QString& databaseUrl, int trackSeconds)
 {
     std::unique_ptr<HistoryFleet> fleet(new HistoryFleet);
-    fleet->m_url = u"sqlite:"_qs + fleet->m_directory.filePath(u"fleet.db"_qs);
+    fleet->m_url = databaseUrl.isEmpty() ? u"sqlite:"_qs + fleet->m_directory.filePath(u"fleet.db"_qs) : databaseUrl;
     if (!ServerProcess::seed(QStringLiteral(ORVA_APPSERVER), fleet->m_url, {4, 12, 0})) {
         return nullptr;
     }
-    fleet->storeRecords();
+    fleet->storeRecords(trackSeconds);
     fleet->m_server = std::make_unique<ServerProcess>(QStringLiteral(ORVA_APPSERVER),
                                                       QStringList{u"--db"_qs, fleet->m_url, u"--listen"_qs, u"127.0.0.1:0"_qs});
     return fleet->port() == 0 ? nullptr : std::move(fleet);
 }
 
-void HistoryFleet::storeRecords() const
+void HistoryFleet::storeRecords(int trackSeconds) const
 {
     const std::unique_ptr<Storage> storage = Storage::open(m_url);
     auto time = [](int second) { return DateTimeText::formatDateTime(SpanStart.addSecs(second)); };
     // Stored from the last second back, so that only the query puts them in time order.
     QList<QVariantList> track;
-    for (int second = SpanSeconds; second >= -1; --second) {
+    for (int second = trackSeconds; second >= -1; --second) {
         const Fix fix = fixAt(second);
         track.append({InScope, u"粤A00002"_qs, DateTimeText::formatDateTime(fix.gpsTime), DateTimeText::formatDateTime(fix.recvTime),
                       fix.longitude, fix.latitude, fix.speed, fix.head, fix.state, u"行驶"_qs, fix.mileage, 40.5, 26.0, u"0"_qs,
@@ -72,11 +72,18 @@ void HistoryFleet::storeRecords() const
         track.append({OutOfScope, u"粤A00001"_qs, time(second), time(second), 113.0, 23.0, 10.0, 0.0, u"ACC开,定位"_qs,
                       u"行驶"_qs, 10.0, 0.0, 0.0, u"0"_qs, u"TRUE"_qs});
     }
-    storage->insert(u"GpsTrack"_qs,
-                    {u"MobileID"_qs, u"CarCode"_qs, u"GpsTime"_qs, u"RecvTime"_qs, u"Longitude"_qs, u"Latitude"_qs, u"Speed"_qs,
-                     u"Head"_qs, u"GpsState"_qs, u"UserStatu"_qs, u"Mileages"_qs, u"OilCapacity"_qs, u"Temperature"_qs,
-                     u"Flag"_qs, u"GpsValid"_qs},
-                    track);
+    // On PostgreSQL each day of the track in a partition of its own, as the GPS server stores it.
+    for (QDate day = fixAt(-1).gpsTime.date(); day <= fixAt(trackSeconds).gpsTime.date(); day = day.addDays(1)) {
+        storage->addDayPartition(FleetTable(u"GpsTrack"), day);
+    }
+    // One transaction: SQLite would otherwise commit each row of a long track on its own.
+    storage->inTransaction([&] {
+        storage->insert(u"GpsTrack"_qs,
+                        {u"MobileID"_qs, u"CarCode"_qs, u"GpsTime"_qs, u"RecvTime"_qs, u"Longitude"_qs, u"Latitude"_qs,
+                         u"Speed"_qs, u"Head"_qs, u"GpsState"_qs, u"UserStatu"_qs, u"Mileages"_qs, u"OilCapacity"_qs,
+                         u"Temperature"_qs, u"Flag"_qs, u"GpsValid"_qs},
+                        track);
+    });
     QList<QVariantList> operationRows;
     for (const Operation& operation : operations()) {
         operationRows.append({InScope, u"13800000002"_qs, operation.type, operation.content, operation.scribe, u"admin"_qs,

@@ -7,10 +7,10 @@
 
 #include <memory>
 
-// A seeded demo fleet on SQLite, served by the real appserver, holding on one day what the
-// history tests query: a dense track, operations and alarms of vehicle InScope (in the
-// dispatcher's scope) around the span [SpanStart, SpanStart + SpanSeconds), and a few fixes of
-// vehicle OutOfScope (outside it). Every user's password is "pw".
+// A seeded demo fleet, served by the real appserver, holding what the history tests query: a
+// dense track, operations and alarms of vehicle InScope (in the dispatcher's scope) around the
+// span [SpanStart, SpanStart + SpanSeconds), and a few fixes of vehicle OutOfScope (outside it).
+// Every user's password is "pw".
 class HistoryFleet {
 public:
     static constexpr int InScope = 2;
@@ -55,8 +55,9 @@ public:
     };
     static const QList<Alarm>& alarms();
 
-    // Null when seeding or starting failed.
-    static std::unique_ptr<HistoryFleet> start();
+    // Null when seeding or starting failed. The fleet goes into a fresh SQLite file unless a
+    // database is named; the dense track may run on past the span, for as many seconds as asked.
+    static std::unique_ptr<HistoryFleet> start(const QString& databaseUrl = {}, int trackSeconds = SpanSeconds);
 
     quint16 port() const { return m_server->port(); }
     // The session token of a sign-in; empty when it failed.
@@ -66,7 +67,7 @@ public:
 
 private:
     HistoryFleet() = default;
-    void storeRecords() const;
+    void storeRecords(int trackSeconds) const;
 
     QTemporaryDir m_directory;
     QString m_url;

@@ -40,6 +40,23 @@ QString HistoryProgram::nextBaseName()
     return u"History_[2025-03-10_08-00-00-%1]"_qs.arg(nextNumber());
 }
 
+QStringList HistoryProgram::arguments(quint16 port, int kind, const QDateTime& first, const QDateTime& last, int vehicle,
+                                      qint64 sequence)
+{
+    return {u"127.0.0.1"_qs,
+            QString::number(port),
+            u"getgps"_qs,
+            QString::number(kind),
+            first.toString(u"yyyy-MM-dd"_qs),
+            first.toString(u"HH:mm:ss"_qs),
+            last.toString(u"yyyy-MM-dd"_qs),
+            last.toString(u"HH:mm:ss"_qs),
+            QString::number(vehicle),
+            nextWindow(),
+            QString::number(sequence),
+            nextBaseName()};
+}
+
 HistoryProgram::Outcome HistoryProgram::run(const QStringList& arguments, const QByteArray& token, bool windowListens) const
 {
     QLocalServer window;

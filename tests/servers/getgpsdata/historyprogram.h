@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QMap>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -30,6 +31,11 @@ public:
     // A window number and a base name that no other run of this test program uses.
     static QString nextWindow();
     static QString nextBaseName();
+
+    // The command line of a query of the vehicle's records from first to last, both included,
+    // with a window number and a base name of its own.
+    static QStringList arguments(quint16 port, int kind, const QDateTime& first, const QDateTime& last, int vehicle,
+                                 qint64 sequence);
 
     using Row = QMap<QString, QString>;
     // The attributes of every ROW element of an XML result; error says why it did not read.

@@ -10,6 +10,9 @@
 
 namespace {
 
+// A record of a result file takes about this many bytes.
+constexpr double BytesPerRecord = 300;
+
 // The attributes of one ROW element, trimmed; an absent one reads as empty.
 struct Record {
     QString mobileId, carCode, gpsTime, recvTime, longitude, latitude, speed, head, gpsState, userStatus, mileages,
@@ -121,6 +124,8 @@ HistoryImport::Result HistoryImport::Run(const QString& path, const Options& opt
     QXmlStreamReader xml(&file);
     bool document = false;
     QList<HistoryRow>& rows = result.rows;
+    // Room for the rows a file of this size holds, so that the grid seldom moves while it grows.
+    rows.reserve(qsizetype(size / BytesPerRecord));
     try {
         while (!xml.atEnd()) {
             if (xml.readNext() != QXmlStreamReader::StartElement) {

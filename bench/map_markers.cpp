@@ -2,6 +2,7 @@
 #include "geoservices.h"
 #include "mappagebridge.h"
 #include "mapstate.h"
+#include "pageprobe.h"
 #include "pumpwait.h"
 #include "runlog.h"
 #include "scriptedprompter.h"
@@ -63,10 +64,7 @@ int main(int argc, char* argv[])
     MapPageBridge map(config, state, page, wait, geo, prompter, QStringLiteral(ORVA_PROGRAM_DIR));
     map.LoadMapPage();
 
-    const auto pageNumber = [&](const QString& expression) {
-        page.runScript(u"window.__probe = "_qs + expression + u';', {});
-        return page.readGlobal(u"__probe"_qs).value_or(QVariant()).toDouble();
-    };
+    const auto pageNumber = [&](const QString& expression) { return EvaluateOnPage(page, expression).toDouble(); };
 
     QElapsedTimer timer;
     timer.start();

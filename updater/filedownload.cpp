@@ -61,7 +61,7 @@ bool FileDownload::DownloadFile(const QString& address, const QString& localFile
         result = transfer(address, file);
     } catch (const DownloadFailed&) {
         result = false;
-        m_log(UpdateUrl::UrlPath(address) + QStringLiteral("服务器连接失败，取消下载") + QStringLiteral("\r\n"));
+        logLine(UpdateUrl::UrlPath(address) + QStringLiteral("服务器连接失败，取消下载"));
     }
     file.close();
     return result;
@@ -102,7 +102,7 @@ bool FileDownload::transfer(const QString& address, QFile& file)
     // after the last byte still leaves a complete file.
     while (answer.ranged) {
         if (file.size() >= totalLength) {
-            m_log(file.fileName() + QStringLiteral("文件下载完成") + QStringLiteral("\r\n"));
+            logLine(file.fileName() + QStringLiteral("文件下载完成"));
             result = true;
             break;
         }
@@ -114,12 +114,12 @@ bool FileDownload::transfer(const QString& address, QFile& file)
         }
         const QByteArray block = get.read(BlockSize);
         if (received >= announced) {
-            m_log(path + QStringLiteral("实际收到文件长度大于服务器标识长度，跳过下载") + QStringLiteral("\r\n"));
+            logLine(path + QStringLiteral("实际收到文件长度大于服务器标识长度，跳过下载"));
             result = true;
             break;
         }
         if (announced == startSize && !remainder) {
-            m_log(path + QStringLiteral("当前长度大于服务器标识长度，跳过下载") + QStringLiteral("\r\n"));
+            logLine(path + QStringLiteral("当前长度大于服务器标识长度，跳过下载"));
             result = true;
             break;
         }
@@ -133,6 +133,11 @@ bool FileDownload::transfer(const QString& address, QFile& file)
     }
     get.abort();
     return result;
+}
+
+void FileDownload::logLine(const QString& text) const
+{
+    m_log(text + u"\r\n"_qs);
 }
 
 bool FileDownload::connectTo(QTcpSocket& socket, const QString& host)

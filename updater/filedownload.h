@@ -42,6 +42,8 @@ private:
     QList<QByteArray> readHeader(QTcpSocket& socket);
     bool waitFor(QTcpSocket& socket, const std::function<bool()>& done);
     bool open(QTcpSocket& socket) const;
+    // The log takes its lines with CR LF.
+    void logLine(const QString& text) const;
 
     QString m_port;
     std::function<void(const QString&)> m_log;

@@ -26,7 +26,8 @@ void waitPumping(int ms)
 void install(const UpdaterSettings& settings, const std::vector<ManifestFile>& files, UpdaterPrompts& prompts, UpdateWizard& wizard)
 {
     InstallActions actions;
-    actions.log = [&wizard](const QString& line) { wizard.log(line); };
+    // The installation gives whole lines; the log box takes them with their line end.
+    actions.log = [&wizard](const QString& line) { wizard.log(line + u"\r\n"_qs); };
     actions.wait = waitPumping;
     actions.start = [](const QString& program, const QString& directory) { return QProcess::startDetached(program, {}, directory); };
     actions.open = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };

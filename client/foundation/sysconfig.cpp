@@ -190,6 +190,11 @@ double SysConfig::decimalOf(QString SysConfig::*key) const
     return ok ? value : (SysConfig().*key).toDouble();
 }
 
+bool SysConfig::isOn(QString SysConfig::*key) const
+{
+    return this->*key == SwitchOn;
+}
+
 void LoadConfig(SysConfig& config, const QString& path)
 {
     const IniDocument file = IniFile(path).read();

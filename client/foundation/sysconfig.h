@@ -112,6 +112,8 @@ struct SysConfig {
 
     int numberOf(QString SysConfig::*key) const;
     double decimalOf(QString SysConfig::*key) const;
+    // Whether a switch reads "开启".
+    bool isOn(QString SysConfig::*key) const;
 };
 
 // The switch word for on; any other text counts as off.

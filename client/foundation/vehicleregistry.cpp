@@ -44,3 +44,22 @@ TCarInfo* VehicleRegistry::FindCarByTerminalScan(const QString& terminal) const
 {
     return m_firstByTrimmedTerminal.value(TrimText(terminal), nullptr);
 }
+
+QList<TCarInfo*> VehicleRegistry::FindCarsByPlatePart(const QString& typed) const
+{
+    const QString wanted = TrimText(typed).toUpper();
+    QList<TCarInfo*> matches;
+    for (qsizetype i = 0; i < m_cars.size(); ++i) {
+        TCarInfo* car = m_cars.at(i);
+        // A plate equal to the text once trimmed also contains it.
+        if (car->plate.toUpper().contains(wanted)) {
+            matches.append(car);
+        }
+    }
+    return matches;
+}
+
+QString PlateMatchCountText(qsizetype count)
+{
+    return QStringLiteral("共查询到:%1条相关记录").arg(count);
+}

@@ -5,6 +5,9 @@
 
 // Every vehicle of the signed-in user, owned, in load order, keyed by the vehicle id as text.
 // A vehicle's key and terminal number are indexed when it is added and must not change after.
+// What a plate box shows when the typed text did not name one vehicle.
+QString PlateMatchCountText(qsizetype count);
+
 class VehicleRegistry {
 public:
     TCarInfo* Add(const QString& key, std::unique_ptr<TCarInfo> car);
@@ -23,6 +26,9 @@ public:
     // argument, case-sensitively; answered from an index so that reports of a large fleet
     // cost the same as those of a small one.
     TCarInfo* FindCarByTerminalScan(const QString& terminal) const;
+    // The vehicles whose upper-cased plate equals or holds the trimmed, upper-cased text, in
+    // load order: what the plate boxes offer.
+    QList<TCarInfo*> FindCarsByPlatePart(const QString& typed) const;
 
 private:
     OrderedRegistry<TCarInfo> m_cars;

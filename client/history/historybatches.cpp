@@ -91,7 +91,7 @@ void HistoryBatches::resolveAddress(int row)
     if (!address.isEmpty() && row < m_grid.rowCount()) {
         m_grid.change(row, [&address](HistoryRow& changed) { changed.place = address; });
     }
-    const int pause = int(m_config.history_getaddress_hand.toDouble());
+    const int pause = int(m_config.decimalOf(&SysConfig::history_getaddress_hand));
     if (pause > 0) {
         m_wait.wait(pause);
     }

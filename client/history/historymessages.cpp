@@ -1,10 +1,10 @@
 #include "historymessages.h"
 
-#include <atomic>
-
 #include <QCoreApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
+
+#include <atomic>
 
 namespace {
 

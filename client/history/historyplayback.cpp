@@ -12,15 +12,6 @@
 const QString HistoryPlayback::ReplayCaption = QStringLiteral(" 回  放 ");
 const QString HistoryPlayback::ReplayingCaption = QStringLiteral("正在回放");
 
-namespace {
-
-bool on(const QString& value)
-{
-    return value == SwitchOn;
-}
-
-} // namespace
-
 HistoryPlayback::HistoryPlayback(HistoryTableModel& grid, const SysConfig& config, MonitorFlags& flags, MapState& mapState,
                                  MapPageBridge& map, GeoServices& geo, Prompter& prompter, QObject* parent)
     : QObject(parent)
@@ -128,7 +119,7 @@ void HistoryPlayback::startPlaying(const QString& chooserPlate)
         m_map.WaitMapPageReady(false);
         m_map.RunMapScript(QStringLiteral("Map_ClearOverlays();"));
         m_map.ClearMarkers();
-        if (on(m_config.marker_showflag) && m_map.hooks.LoadCustomPoints) {
+        if (m_config.isOn(&SysConfig::marker_showflag) && m_map.hooks.LoadCustomPoints) {
             m_map.hooks.LoadCustomPoints();
         }
         m_cursor = 0;
@@ -178,11 +169,11 @@ void HistoryPlayback::showRow(int row)
     }
     const QString corrected = m_map.ShowVehicleOnMap({plate, record.gpsTime, record.longitude, record.latitude, record.speed,
                                                       record.gpsState, record.userStatus, QStringLiteral("false"), record.direction},
-                                                     on(m_config.history_autoxiuzheng));
+                                                     m_config.isOn(&SysConfig::history_autoxiuzheng));
     if (row < m_grid.rowCount()) {
         m_grid.change(row, [&corrected](HistoryRow& changed) { changed.correction = corrected.isEmpty() ? u"未纠偏"_qs : corrected; });
     }
-    if (on(m_config.history_jxdz_flag)) {
+    if (m_config.isOn(&SysConfig::history_jxdz_flag)) {
         const QString address = AddressForFix(m_geo, record.longitude, record.latitude, record.gpsTime);
         if (!address.isEmpty() && row < m_grid.rowCount()) {
             m_grid.change(row, [&address](HistoryRow& changed) { changed.place = address; });
@@ -235,14 +226,14 @@ void HistoryPlayback::setState(State state)
 
 int HistoryPlayback::jump() const
 {
-    const double percent = m_config.history_tiaoshu.toDouble();
+    const double percent = m_config.decimalOf(&SysConfig::history_tiaoshu);
     const double fraction = percent == 0 ? 0.2 : percent / 100;
     return int(double(m_grid.rowCount()) * fraction);
 }
 
 int HistoryPlayback::interval() const
 {
-    return qMax(1, int(m_config.history_huifangjg.toDouble()));
+    return qMax(1, int(m_config.decimalOf(&SysConfig::history_huifangjg)));
 }
 
 int HistoryPlayback::lastRow() const

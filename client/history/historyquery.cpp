@@ -160,7 +160,7 @@ void HistoryQuery::OnDosAppTerminate()
     if (m_log.lines().size() > 1) {
         m_log.write(u"查询任务完成,总用时:["_qs + QString::number(m_log.spanMs()) + u"]毫秒 --"_qs);
     }
-    if (on(&SysConfig::history_filedelflag)) {
+    if (m_config.isOn(&SysConfig::history_filedelflag)) {
         QFile::remove(m_resultFile);
         QFile::remove(m_logFile);
     }
@@ -169,10 +169,10 @@ void HistoryQuery::OnDosAppTerminate()
 void HistoryQuery::import()
 {
     HistoryImport::Options options;
-    options.filterDuplicates = on(&SysConfig::history_glcfh_flag);
-    options.analyse = on(&SysConfig::history_datayichang_flag);
+    options.filterDuplicates = m_config.isOn(&SysConfig::history_glcfh_flag);
+    options.analyse = m_config.isOn(&SysConfig::history_datayichang_flag);
     options.queryType = m_queryType;
-    options.speedLowerBound = m_config.history_SpinEdit.toDouble();
+    options.speedLowerBound = m_config.decimalOf(&SysConfig::history_SpinEdit);
     QElapsedTimer slice;
     slice.start();
     m_importing = true;
@@ -204,9 +204,4 @@ void HistoryQuery::setProgress(int percent)
         m_progress = percent;
         emit progressChanged();
     }
-}
-
-bool HistoryQuery::on(QString SysConfig::*key) const
-{
-    return m_config.*key == SwitchOn;
 }

@@ -68,7 +68,6 @@ private:
     void import();
     void setCaption(const QString& caption);
     void setProgress(int percent);
-    bool on(QString SysConfig::*key) const;
 
     const SysConfig& m_config;
     const Registries& m_registries;

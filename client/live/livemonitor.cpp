@@ -86,25 +86,6 @@ void LiveMonitor::StopMonitoring(const QList<int>& rows)
     }
 }
 
-QList<TCarInfo*> LiveMonitor::plateMatches(const QString& typed) const
-{
-    const QString wanted = TrimText(typed).toUpper();
-    QList<TCarInfo*> matches;
-    for (qsizetype i = 0; i < m_registries.vehicles.size(); ++i) {
-        TCarInfo* car = m_registries.vehicles.at(i);
-        // A plate equal to the text once trimmed also contains it.
-        if (car->plate.toUpper().contains(wanted)) {
-            matches.append(car);
-        }
-    }
-    return matches;
-}
-
-QString LiveMonitor::matchCountText(qsizetype count)
-{
-    return QStringLiteral("共查询到:%1条相关记录").arg(count);
-}
-
 void LiveMonitor::followFromList(TCarInfo& car)
 {
     followWithListFocus(car, false);

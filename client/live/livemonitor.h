@@ -36,11 +36,6 @@ public:
     // Takes a plate's marker off the map.
     std::function<void(const QString& plate)> removeFromMap;
 
-    // The plate box: vehicles in registry order whose upper-cased plate equals or contains the
-    // typed text (trimmed, upper-cased).
-    QList<TCarInfo*> plateMatches(const QString& typed) const;
-    // "共查询到:" + count + "条相关记录".
-    static QString matchCountText(qsizetype count);
     // A vehicle chosen in a list (the plate box's, the alarm table): focused in the vehicle list
     // first, its panel shown at the end.
     void followFromList(TCarInfo& car);

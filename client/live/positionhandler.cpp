@@ -28,11 +28,6 @@ qint64 secondsBetween(const QDateTime& a, const QDateTime& b)
     return std::llabs(a.secsTo(b));
 }
 
-bool on(const QString& value)
-{
-    return value == SwitchOn;
-}
-
 } // namespace
 
 PositionHandler::PositionHandler(Registries& registries, LiveTableModel& liveTable, const SysConfig& config,
@@ -50,7 +45,7 @@ PositionHandler::PositionHandler(Registries& registries, LiveTableModel& liveTab
 
 bool PositionHandler::IsActiveTarget(const TCarInfo& car) const
 {
-    return on(m_config.ditu_on_off) && TrimText(car.plate).toUpper() == TrimText(m_mapState.active_cart).toUpper();
+    return m_config.isOn(&SysConfig::ditu_on_off) && TrimText(car.plate).toUpper() == TrimText(m_mapState.active_cart).toUpper();
 }
 
 void PositionHandler::OnRecvGps(const QString& target, const TGpsData& gpsData)
@@ -108,7 +103,7 @@ void PositionHandler::process(const QString& target, const TGpsData& gpsData)
         }
     }
 
-    const bool mapOn = on(m_config.ditu_on_off);
+    const bool mapOn = m_config.isOn(&SysConfig::ditu_on_off);
     if (!positionDue && !active && !(mapOn && addressDue)) {
         return;
     }
@@ -127,10 +122,10 @@ void PositionHandler::process(const QString& target, const TGpsData& gpsData)
         m_map.queueActive(line);
         return;
     }
-    if (on(m_config.link_ditu_show) && positionDue) {
+    if (m_config.isOn(&SysConfig::link_ditu_show) && positionDue) {
         m_map.queueMap(line);
     }
-    if (on(m_config.ditu_ad_getrealtime) && addressDue) {
+    if (m_config.isOn(&SysConfig::ditu_ad_getrealtime) && addressDue) {
         m_map.queueAddress(line);
     }
 }

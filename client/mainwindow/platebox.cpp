@@ -21,7 +21,7 @@ PlateBox::PlateBox(LiveMonitor& monitor, Registries& registries, QWidget* parent
 
 void PlateBox::search()
 {
-    const QList<TCarInfo*> matches = m_monitor.plateMatches(currentText());
+    const QList<TCarInfo*> matches = m_registries.vehicles.FindCarsByPlatePart(currentText());
     const QSignalBlocker quiet(this);
     clear();
     for (const TCarInfo* car : matches) {
@@ -33,7 +33,7 @@ void PlateBox::search()
         return;
     }
     setCurrentIndex(-1);
-    setEditText(LiveMonitor::matchCountText(matches.size()));
+    setEditText(PlateMatchCountText(matches.size()));
     if (!matches.isEmpty()) {
         showPopup();
     }

@@ -5,7 +5,6 @@
 #include "configtoolbar.h"
 #include "gridview.h"
 #include "historybatches.h"
-#include "historychooser.h"
 #include "historyplayback.h"
 #include "historyspeedchart.h"
 #include "historyquery.h"
@@ -13,6 +12,7 @@
 #include "historytablemodel.h"
 #include "registries.h"
 #include "sysconfig.h"
+#include "textutil.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -277,18 +277,18 @@ void HistoryPanel::prepareQuery(const TCarInfo& car, int queryType)
 
 void HistoryPanel::searchChooser()
 {
-    const QList<HistoryChooser::Match> matches = HistoryChooser::Search(m_registries.vehicles, m_chooser->currentText());
+    const QList<TCarInfo*> matches = m_registries.vehicles.FindCarsByPlatePart(m_chooser->currentText());
     const QSignalBlocker quiet(m_chooser);
     m_chooser->clear();
-    for (const HistoryChooser::Match& match : matches) {
-        m_chooser->addItem(match.plate, match.vehicleNumber);
+    for (const TCarInfo* car : matches) {
+        m_chooser->addItem(TrimText(car->plate).toUpper(), car->vehicleId);
     }
     if (matches.size() == 1) {
-        m_chooser->setEditText(matches.first().plate);
-        choose(matches.first().vehicleNumber);
+        m_chooser->setEditText(m_chooser->itemText(0));
+        choose(matches.first()->vehicleId);
         return;
     }
-    m_chooser->setEditText(u"共查询到:"_qs + QString::number(matches.size()) + u"条相关记录"_qs);
+    m_chooser->setEditText(PlateMatchCountText(matches.size()));
     m_chooser->showPopup();
 }
 

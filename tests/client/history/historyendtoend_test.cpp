@@ -11,6 +11,7 @@
 #include "mappagebridge.h"
 #include "mapstate.h"
 #include "monitorflags.h"
+#include "pageprobe.h"
 #include "manualclock.h"
 #include "pumpuntil.h"
 #include "pumpwait.h"
@@ -209,10 +210,7 @@ TEST_F(HistoryEndToEndTest, AQueriedTrackReplaysOntoTheRealMapPage)
     MapPageBridge map{config, state, page, wait, geo, prompter, QStringLiteral(ORVA_PROGRAM_DIR)};
     map.LoadMapPage();
     ASSERT_TRUE(page.complete());
-    const auto evaluate = [&page](const QString& expression) {
-        page.runScript(u"window.__probe = "_qs + expression + u';', {});
-        return page.readGlobal(u"__probe"_qs).value_or(QVariant());
-    };
+    const auto evaluate = [&page](const QString& expression) { return EvaluateOnPage(page, expression); };
 
     HistoryPlayback playback{grid, config, flags, state, map, geo, prompter};
     playback.completed(completions.last());

@@ -1,5 +1,4 @@
 #include "carinfo.h"
-#include "historychooser.h"
 #include "historymessages.h"
 #include "historyquery.h"
 #include "historystatuslog.h"
@@ -9,6 +8,7 @@
 #include "registries.h"
 #include "scriptedprompter.h"
 #include "sysconfig.h"
+#include "textutil.h"
 #include "trundos.h"
 
 #include <QDir>
@@ -226,7 +226,7 @@ TEST_F(HistoryQueryTest, RefusalsSayWhy)
     EXPECT_EQ(prompter.prompts().last().text, u"正在设置或获取地址中,请稍等!"_qs);
 }
 
-TEST(HistoryChooser, FindsPlatesHoldingTheText)
+TEST(HistoryChooser, OffersPlatesHoldingTheText)
 {
     Registries registries;
     for (const auto& [id, plate] : {std::pair{1, u"粤a00017"_qs}, std::pair{2, u"粤A00171"_qs}, std::pair{3, u"京B12345"_qs}}) {
@@ -238,8 +238,8 @@ TEST(HistoryChooser, FindsPlatesHoldingTheText)
     }
     const auto plates = [&](const QString& text) {
         QStringList found;
-        for (const HistoryChooser::Match& match : HistoryChooser::Search(registries.vehicles, text)) {
-            found << match.plate + u'/' + QString::number(match.vehicleNumber);
+        for (const TCarInfo* car : registries.vehicles.FindCarsByPlatePart(text)) {
+            found << TrimText(car->plate).toUpper() + u'/' + QString::number(car->vehicleId);
         }
         return found;
     };

@@ -236,10 +236,10 @@ TEST_F(LiveMonitorTest, FollowingTakesTheVehicleIntoViewAndAsksForItsPosition)
 
 TEST_F(LiveMonitorTest, PlateBoxMatchesEqualOrContainedPlates)
 {
-    EXPECT_EQ(monitor.plateMatches(u" a00002 "_qs), QList<TCarInfo*>{&car(2)});
-    EXPECT_EQ(monitor.plateMatches(u"粤A0000"_qs).size(), 3);
-    EXPECT_TRUE(monitor.plateMatches(u"B"_qs).isEmpty());
-    EXPECT_EQ(LiveMonitor::matchCountText(3), u"共查询到:3条相关记录"_qs);
+    EXPECT_EQ(registries.vehicles.FindCarsByPlatePart(u" a00002 "_qs), QList<TCarInfo*>{&car(2)});
+    EXPECT_EQ(registries.vehicles.FindCarsByPlatePart(u"粤A0000"_qs).size(), 3);
+    EXPECT_TRUE(registries.vehicles.FindCarsByPlatePart(u"B"_qs).isEmpty());
+    EXPECT_EQ(PlateMatchCountText(3), u"共查询到:3条相关记录"_qs);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "geoservices.h"
 #include "mappagebridge.h"
 #include "mapstate.h"
+#include "pageprobe.h"
 #include "pumpwait.h"
 #include "runlog.h"
 #include "scriptedprompter.h"
@@ -47,12 +48,7 @@ protected:
         config.bq_flag = u"开启"_qs;
     }
 
-    // A page expression's value, through a global the page does not use.
-    QVariant evaluate(const QString& expression)
-    {
-        checked.runScript(u"window.__probe = "_qs + expression + u';', {});
-        return checked.readGlobal(u"__probe"_qs).value_or(QVariant());
-    }
+    QVariant evaluate(const QString& expression) { return EvaluateOnPage(checked, expression); }
 
     // A click at the middle of the map, as the mouse would give it.
     void clickMapCentre()

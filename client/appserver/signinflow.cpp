@@ -78,7 +78,6 @@ SignInFlow::Outcome SignInFlow::SignIn(const QString& typedUser, const QString& 
         }
         userCaption = QStringLiteral("用户: ") + m_dm.LoginUser + QStringLiteral("  ");
         userHint = UserTypeCaption(m_dm.UserType);
-        intervalLimitOn = true;
         m_dm.GetTerminalSetPassword(terminalSetPassword);
         return Outcome{true, false, Focus::None};
     } catch (const std::exception& error) {

@@ -39,7 +39,6 @@ public:
     // Set by a successful sign-in.
     QString userCaption;
     QString userHint;
-    bool intervalLimitOn = false;
     QString terminalSetPassword;
 
 private:

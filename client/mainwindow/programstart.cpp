@@ -99,7 +99,7 @@ bool ProgramStart::createWindows()
 void ProgramStart::Enter()
 {
     m_login->hide();
-    m_window->setSignIn(m_flow->userCaption, m_flow->userHint, m_flow->versionText);
+    m_window->setSignIn(m_flow->userCaption, m_flow->userHint, m_flow->versionText, m_flow->terminalSetPassword);
     m_window->showMaximized();
 }
 

@@ -6,6 +6,7 @@
 #include "alarmtoolbar.h"
 #include "clientcore.h"
 #include "clock.h"
+#include "commandarea.h"
 #include "commandsender.h"
 #include "datetimetext.h"
 #include "gridcommands.h"
@@ -90,6 +91,8 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
                                            }))
     , m_gridCommands(new GridCommands(core.prompter, Caption, this))
     , m_commands(std::make_unique<CommandSender>(core.registries, core.link, core.prompter))
+    , m_commandArea(new CommandArea(core.dm.CommandCatalogue, core.registries, *m_commands, core.prompter, core.clock,
+                                    [&core](TCarInfo& car) { core.liveTable.AddToLiveTable(car); }, *this))
     , m_mapPanel(new MapPanel(core.config, core.mapBridge, core.geo, core.points, core.pointGrid,
                               QDir(core.programDirectory).filePath(MapPagesFolder)))
     , m_pointView(&m_mapPanel->pointView())
@@ -122,6 +125,7 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
     vehicles->setObjectName(QStringLiteral("VehicleToolBar"));
     vehicles->addWidget(new QLabel(QStringLiteral("录入车牌号:")));
     vehicles->addWidget(m_plateBox);
+    vehicles->addAction(m_commandArea->lockButton());
     addToolBar(m_settings);
     addToolBarBreak();
     addToolBar(new MapSettingsToolBar(core.config));
@@ -157,6 +161,11 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
         }
         return m_history->chooserPlate().trimmed();
     };
+    const auto vehicleOfListRow = [this](int row) -> std::optional<int> { return m_core.vehicleGrid.record(row).vehicleId; };
+    const auto vehicleOfLiveRow = [this](int row) -> std::optional<int> { return m_core.liveTable.record(row).vehicleId; };
+    m_commandArea->addTo(*m_vehicleListView, vehicleOfListRow, true);
+    m_commandArea->addTo(*m_liveView, vehicleOfLiveRow, false);
+    m_commandArea->addQuickCommands(*m_liveView, vehicleOfLiveRow);
     addHistoryEntries(*m_vehicleListView, [this](int row) { return m_core.vehicleGrid.record(row).vehicleId; });
     addHistoryEntries(*m_liveView, [this](int row) { return m_core.liveTable.record(row).vehicleId; });
     m_history->vehicleChosen = [this](const TCarInfo& car) {
@@ -331,8 +340,10 @@ void Tmainform::openNetworkSettings()
     }
 }
 
-void Tmainform::setSignIn(const QString& userCaption, const QString& userHint, const QString& versionText)
+void Tmainform::setSignIn(const QString& userCaption, const QString& userHint, const QString& versionText,
+                          const QString& terminalSetPassword)
 {
+    m_commandArea->signedIn(terminalSetPassword);
     m_status->setUser(userCaption, userHint);
     m_status->setVersion(versionText);
     m_core.aimLink(versionText);
@@ -412,6 +423,7 @@ void Tmainform::applyUserRights(bool administrator)
     m_detailPanel->setUserType(m_core.dm.UserType);
     m_core.alarmReception.userType = m_core.dm.UserType;
     m_history->setRecordQueriesAllowed(m_core.dm.UserType < 2);
+    m_commandArea->HideCommandMenus();
     if (!administrator) {
         m_alarmToolBar->switchOffReceiving();
     }

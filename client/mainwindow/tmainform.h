@@ -27,6 +27,7 @@ class QDockWidget;
 class QPushButton;
 class QTabWidget;
 class QTableView;
+class CommandArea;
 class QWebEnginePage;
 class RunLog;
 class HistoryPanel;
@@ -46,8 +47,11 @@ public:
     Tmainform(ClientCore& core, RunLog& log, QWidget* parent = nullptr);
     ~Tmainform() override;
 
-    // What the sign-in put into the window: the user caption, its hint and the version.
-    void setSignIn(const QString& userCaption, const QString& userHint, const QString& versionText);
+    // What the sign-in put into the window: the user caption, its hint, the version and the
+    // password that opens the report-interval lock.
+    void setSignIn(const QString& userCaption, const QString& userHint, const QString& versionText,
+                   const QString& terminalSetPassword);
+    CommandArea* commandArea() const { return m_commandArea; }
 
     QTabWidget* bottomTabs() const { return m_bottomTabs; }
     LiveTableView* liveTableView() const { return m_liveView; }
@@ -112,6 +116,7 @@ private:
     VehicleDetailPanel* m_detailPanel;
     GridCommands* m_gridCommands;
     std::unique_ptr<CommandSender> m_commands;
+    CommandArea* m_commandArea;
     MapPanel* m_mapPanel;
     QTableView* m_pointView;
     QDockWidget* m_mapDock;

@@ -90,7 +90,7 @@ TEST(AlarmHandlingWithTheServer, ActionsReachTheServerAndTheOtherSeat)
     ClientCore core(config, directory.path(), clock, prompter, mapPage);
     ASSERT_EQ(core.dm.CheckLogin(u"admin"_qs, u"pw"_qs), 1);
     Tmainform window(core, log);
-    window.setSignIn(u"admin"_qs, QString(), u"6-8-6"_qs);
+    window.setSignIn(u"admin"_qs, QString(), u"6-8-6"_qs, u"8888"_qs);
     window.show();
     ASSERT_TRUE(PumpUntil([&] { return core.started && core.supervisor.loggedOn(); }, 30000)) << log.entries().join(u'\n').toStdString();
 

@@ -427,7 +427,6 @@ TEST_F(SignInFlowTest, SignsInWithTrimmedTextsAndRemembersTheNameAsTyped)
     EXPECT_EQ(flow.versionText, V1 + u'-' + V2 + u'-' + V3);
     EXPECT_EQ(flow.userCaption, u"用户: admin  "_qs);
     EXPECT_EQ(flow.userHint, u"[监控管理员]"_qs);
-    EXPECT_TRUE(flow.intervalLimitOn);
     EXPECT_EQ(flow.terminalSetPassword, u"8888"_qs);
     QFile written(dm.ConfigPath);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));

@@ -221,7 +221,7 @@ struct AdminWindow {
         if (core.dm.CheckLogin(u"admin"_qs, u"pw"_qs) != 1) {
             return false;
         }
-        window.setSignIn(u"admin"_qs, QString(), u"6-8-6"_qs);
+        window.setSignIn(u"admin"_qs, QString(), u"6-8-6"_qs, u"8888"_qs);
         window.show();
         return PumpUntil([this] { return core.started && core.supervisor.loggedOn(); }, 30000);
     }

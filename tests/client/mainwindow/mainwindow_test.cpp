@@ -130,7 +130,7 @@ protected:
         config.GPSServerPort = TestTcpServer::closedPort();
         log.makeCurrent();
         core.dm.LoginUser = u"admin"_qs;
-        window.setSignIn(u"用户: admin  "_qs, QString(), u"6-8-6"_qs);
+        window.setSignIn(u"用户: admin  "_qs, QString(), u"6-8-6"_qs, u"8888"_qs);
     }
 
     QStringList logged() const

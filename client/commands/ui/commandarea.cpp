@@ -1,0 +1,151 @@
+#include "commandarea.h"
+
+#include "gridview.h"
+#include "passworddialog.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPainter>
+
+namespace {
+
+// A padlock, shut while the lock is on.
+QIcon lockIcon(bool shut)
+{
+    QPixmap face(16, 16);
+    face.fill(Qt::transparent);
+    QPainter painter(&face);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x60, 0x60, 0x60), 1.6));
+    painter.drawArc(QRectF(4, shut ? 1.5 : -0.5, 8, 9), 0, 180 * 16);
+    painter.drawLine(QPointF(4, shut ? 6 : 4), QPointF(4, 8));
+    if (shut) {
+        painter.drawLine(QPointF(12, 6), QPointF(12, 8));
+    }
+    painter.setBrush(shut ? QColor(0xD0, 0x90, 0x20) : QColor(0x60, 0xB0, 0x60));
+    painter.drawRoundedRect(QRectF(2.5, 7.5, 11, 7.5), 1.5, 1.5);
+    return QIcon(face);
+}
+
+} // namespace
+
+CommandArea::CommandArea(const CommandCatalogueLists& catalogue, const Registries& registries, CommandSender& sender,
+                         Prompter& prompter, const Clock& clock, std::function<void(TCarInfo&)> addToLiveTable, QWidget& window)
+    : QObject(&window)
+    , m_menus(catalogue, registries)
+    , m_dialogs(window, clock,
+                [this, &registries, &sender, &prompter](const CommandForm& form, const QList<int>& vehicleIds) {
+                    return form.btnOkClick(vehicleIds, registries, sender, m_lock.IntervalLimitOn(), prompter);
+                })
+    , m_dispatch(m_menus, registries, sender, m_dialogs, std::move(addToLiveTable))
+    , m_lock(prompter, [&window] { return Tdmjg_limite_dialog_frm::Ask(&window); })
+    , m_lockButton(new QAction(this))
+{
+    for (const CommandEntry& entry : CommandEntries()) {
+        auto* action = new QAction(entry.caption, this);
+        action->setObjectName(CommandEntryName(entry.code));
+        action->setVisible(false);
+        connect(action, &QAction::triggered, this, [this, action] { m_dispatch.dxBarButton_CMD00Click(action->objectName()); });
+        m_entries.append(action);
+    }
+    m_lockButton->setObjectName(QStringLiteral("dxbar_dmjg_limitebt"));
+    connect(m_lockButton, &QAction::triggered, this, [this] {
+        m_lock.dxbar_dmjg_limitebtClick();
+        showLock();
+    });
+    showLock();
+}
+
+CommandArea::~CommandArea() = default;
+
+void CommandArea::addTo(GridView& view, const VehicleOfRow& vehicleOfRow, bool isVehicleList)
+{
+    QMenu* send = view.rowMenu().addMenu(QStringLiteral("发送指令"));
+    std::array<QMenu*, CommandGroupCount> groups{};
+    for (int group = 1; group <= CommandGroupCount; ++group) {
+        QMenu* menu = send->addMenu(CommandGroupCaption(group));
+        menu->setObjectName(CommandGroupName(group));
+        menu->menuAction()->setVisible(false);
+        groups[std::size_t(group - 1)] = menu;
+    }
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        for (const int group : CommandEntries()[i].groups) {
+            groups[std::size_t(group - 1)]->addAction(m_entries[i]);
+        }
+    }
+    m_groupMenus.append(groups);
+    connect(send, &QMenu::aboutToShow, this, [this, &view, vehicleOfRow, isVehicleList] {
+        m_menus.BuildCommandMenu(selectedNumbers(view, vehicleOfRow), isVehicleList, false);
+        showMenus();
+    });
+    QAction* rollCall = view.rowMenu().addAction(QStringLiteral("点名呼叫"), this, [this, &view, vehicleOfRow, isVehicleList] {
+        m_menus.BuildCommandMenu(selectedNumbers(view, vehicleOfRow), isVehicleList, true);
+        m_dispatch.ClickCode(0);
+    });
+    rollCall->setObjectName(QStringLiteral("dxBarButton_CMD_dianmingbt"));
+}
+
+void CommandArea::addQuickCommands(GridView& view, const VehicleOfRow& vehicleOfRow)
+{
+    QMenu* quick = view.rowMenu().addMenu(QStringLiteral("监控软快捷指令"));
+    for (const QuickCommand& command : QuickCommands()) {
+        quick->addAction(command.caption, this, [this, &view, vehicleOfRow, code = command.code] {
+            QList<int> vehicleIds;
+            for (const std::optional<int>& number : selectedNumbers(view, vehicleOfRow)) {
+                if (number) {
+                    vehicleIds.append(*number);
+                }
+            }
+            if (!view.selectedModelRows().isEmpty()) {
+                m_dispatch.DispatchCommand(code, vehicleIds);
+            }
+        });
+    }
+    connect(quick, &QMenu::aboutToShow, this, [this, &view, vehicleOfRow] {
+        m_menus.BuildCommandMenu(selectedNumbers(view, vehicleOfRow), false, false);
+        showMenus();
+    });
+}
+
+void CommandArea::signedIn(const QString& terminalSetPassword)
+{
+    m_lock.signedIn(terminalSetPassword);
+    showLock();
+}
+
+void CommandArea::HideCommandMenus()
+{
+    m_menus.HideCommandMenus();
+    showMenus();
+}
+
+QList<std::optional<int>> CommandArea::selectedNumbers(const GridView& view, const VehicleOfRow& vehicleOfRow) const
+{
+    QList<std::optional<int>> numbers;
+    for (const int row : view.selectedModelRows()) {
+        numbers.append(vehicleOfRow(row));
+    }
+    return numbers;
+}
+
+void CommandArea::showMenus()
+{
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        const CommandMenus::EntryState& state = m_menus.entry(CommandEntries()[i].code);
+        m_entries[i]->setText(state.caption);
+        m_entries[i]->setToolTip(state.hint);
+        m_entries[i]->setVisible(state.visible);
+    }
+    for (const std::array<QMenu*, CommandGroupCount>& groups : m_groupMenus) {
+        for (int group = 1; group <= CommandGroupCount; ++group) {
+            groups[std::size_t(group - 1)]->menuAction()->setVisible(m_menus.groupVisible(group));
+        }
+    }
+}
+
+void CommandArea::showLock()
+{
+    m_lockButton->setText(m_lock.caption());
+    m_lockButton->setToolTip(m_lock.caption());
+    m_lockButton->setIcon(lockIcon(m_lock.IntervalLimitOn()));
+}

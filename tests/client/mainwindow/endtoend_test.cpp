@@ -1,4 +1,8 @@
 #include "clientcore.h"
+#include "commandarea.h"
+#include "commanddialog.h"
+#include "gridview.h"
+#include "livetableview.h"
 #include "clock.h"
 #include "inifile.h"
 #include "livetablemodel.h"
@@ -15,14 +19,19 @@
 #include "sysconfig.h"
 #include "testtcpserver.h"
 #include "tmainform.h"
+#include "vehiclegrid.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -345,6 +354,124 @@ TEST(EndToEnd, FleetAlarmsReachTheAlarmTable)
     auto* rate = seat.window.findChild<QLabel*>(u"AlarmV_Panel"_qs);
     ASSERT_NE(rate, nullptr);
     EXPECT_TRUE(PumpUntil([&] { return rate->text().startsWith(u"ALV:"_qs); }, 3000));
+
+    seat.close();
+}
+
+// The payloads the GPS server recorded as commands, oldest first.
+QStringList RecordedCommands(const QString& databaseFile)
+{
+    QStringList payloads;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_qs, u"recorded-commands"_qs);
+        database.setDatabaseName(databaseFile);
+        if (database.open()) {
+            QSqlQuery query(u"SELECT OperateContent FROM OperationLog WHERE OperateScribe = '指令' ORDER BY LogId"_qs, database);
+            while (query.next()) {
+                payloads << query.value(0).toString();
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(u"recorded-commands"_qs);
+    return payloads;
+}
+
+QMenu* SubMenu(const QMenu& menu, const QString& caption)
+{
+    for (QAction* action : menu.actions()) {
+        if (action->text() == caption && action->menu() != nullptr) {
+            return action->menu();
+        }
+    }
+    return nullptr;
+}
+
+// Runs the action once the modal dialog it opens is up.
+void WhenModal(const std::function<void(QWidget& dialog)>& act)
+{
+    QTimer::singleShot(0, [act] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        act(*dialog);
+    });
+}
+
+// Commands chosen in both grids' menus as the admin's rights and the terminal models allow,
+// through their dialogs, to the GPS server; the lock opened with the server's password.
+TEST(EndToEnd, CommandsFromTheGridMenusReachTheTerminals)
+{
+    ServedFleet fleet;
+    ASSERT_TRUE(fleet.serving());
+    const std::unique_ptr<ServerProcess> gpsserver =
+        fleet.gpsServer({u"--simulate"_qs, u"--interval"_qs, u"3600"_qs, u"--alarm-rate"_qs, u"0"_qs});
+    ASSERT_NE(gpsserver->port(), 0);
+    AdminWindow seat(fleet, fleet.appserver.port(), gpsserver->port());
+    ASSERT_TRUE(seat.start());
+    ClientCore& core = seat.core;
+    auto* list = seat.window.findChild<GridView*>(VehicleGridModel::ViewName);
+    ASSERT_NE(list, nullptr);
+    const auto selectVehicles = [](GridView& view, const std::function<int(int row)>& vehicleOfRow, const QList<int>& ids) {
+        view.clearSelection();
+        for (int row = 0; row < view.gridModel().rowCount(); ++row) {
+            if (ids.contains(vehicleOfRow(row))) {
+                view.selectionModel()->select(view.model()->index(view.viewRow(row), 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            }
+        }
+    };
+    const auto listRow = [&](int row) { return core.vehicleGrid.record(row).vehicleId; };
+    const auto liveRow = [&](int row) { return core.liveTable.record(row).vehicleId; };
+    const auto action = [&](const QString& name) { return seat.window.findChild<QAction*>(name); };
+
+    // Vehicle 3's model has every command; with vehicle 1's model only every second one is left.
+    QMenu* send = SubMenu(list->rowMenu(), u"发送指令"_qs);
+    ASSERT_NE(send, nullptr);
+    selectVehicles(*list, listRow, {3});
+    emit send->aboutToShow();
+    EXPECT_TRUE(action(u"dxBarButton_CMD01"_qs)->isVisible());
+    EXPECT_TRUE(action(u"dxBarButton_CMD800"_qs)->isVisible());
+    selectVehicles(*list, listRow, {1, 3});
+    emit send->aboutToShow();
+    EXPECT_FALSE(action(u"dxBarButton_CMD01"_qs)->isVisible());
+    EXPECT_TRUE(action(u"dxBarButton_CMD06"_qs)->isVisible());
+    EXPECT_TRUE(SubMenu(*send, u"远程控制指令"_qs)->menuAction()->isVisible());
+
+    // A fixed command from the full list puts both vehicles into the live table.
+    action(u"dxBarButton_CMD06"_qs)->trigger();
+    ASSERT_EQ(core.liveTable.rowCount(), 2);
+    EXPECT_TRUE(PumpUntil([&] { return core.liveTable.cell(core.liveTable.rowOfKey(3), LiveColumn::CommandState).startsWith(u"发送成功"_qs); }));
+
+    // A family-1 dialog from the live table, its interval below the vehicle's minimum: raised
+    // while the lock is on, sent as typed once the server's password has opened it.
+    const int minimum = core.registries.FindCarById(3)->reportIntervalSms;
+    ASSERT_GT(minimum, 30);
+    selectVehicles(*seat.window.liveTableView(), liveRow, {3});
+    const auto trackEveryHalfMinute = [&] {
+        emit SubMenu(seat.window.liveTableView()->rowMenu(), u"发送指令"_qs)->aboutToShow();
+        WhenModal([](QWidget& dialog) {
+            auto& form = dynamic_cast<CommandDialog&>(dialog);
+            qobject_cast<QSpinBox*>(form.input(u"interval"_qs))->setValue(30);
+            form.findChild<QPushButton*>(u"btnOk"_qs)->click();
+        });
+        action(u"dxBarButton_CMD01"_qs)->trigger();
+    };
+    trackEveryHalfMinute();
+    QAction* lock = action(u"dxbar_dmjg_limitebt"_qs);
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(lock->text(), u"回放间隔[解锁]"_qs);
+    WhenModal([](QWidget& dialog) {
+        dialog.findChild<QLineEdit*>(u"pwt"_qs)->setText(u"8888"_qs);
+        qobject_cast<QDialog*>(&dialog)->accept();
+    });
+    lock->trigger();
+    EXPECT_EQ(lock->text(), u"回放间隔[锁定]"_qs);
+    EXPECT_FALSE(seat.window.commandArea()->lock().IntervalLimitOn());
+    trackEveryHalfMinute();
+
+    const QString database = fleet.directory.filePath(u"fleet.db"_qs);
+    const QStringList expected = {u"6,0"_qs, u"6,0"_qs, QStringLiteral("1,%1,10").arg(minimum), u"1,30,10"_qs};
+    EXPECT_TRUE(PumpUntil([&] { return RecordedCommands(database).size() >= expected.size(); }));
+    EXPECT_EQ(RecordedCommands(database), expected);
 
     seat.close();
 }

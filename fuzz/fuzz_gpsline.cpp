@@ -43,6 +43,7 @@ public:
         options.garbageLimit = INT_MAX;
         options.maxLinesPerSecond = INT_MAX;
         options.commandDelayMs = 0;
+        options.answerDelayMs = 0;
         m_writer = std::make_unique<TrackWriter>(m_url, TrackWriter::Options{}, [](const QString&) {});
         m_server = std::make_unique<GpsServer>(*m_storage, *m_writer, m_clock, *m_fleet, options);
         if (!m_server->listen(QHostAddress::LocalHost, 0)) {

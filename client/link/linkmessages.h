@@ -162,6 +162,8 @@ inline constexpr LinkMessage<WholePayload> OtherClientGone{{LinkMain::Session, 7
 // Received under any sub type.
 inline constexpr LinkMessage<SendResultField> CommandResult{{LinkMain::Command, 1}};
 inline constexpr LinkMessage<PositionField> PositionReport{{LinkMain::Business, 0}};
+// A terminal's answer to a command.
+inline constexpr LinkMessage<OperationField> ControlReply{{LinkMain::Business, 2}};
 inline constexpr LinkMessage<OperationField> OperationNote{{LinkMain::Business, 3}};
 inline constexpr LinkMessage<OperationField> AlarmHandlingRelay{{LinkMain::Business, 7}};
 inline constexpr LinkMessage<OtherOperationField> OtherOperation{{LinkMain::Business, 9}};
@@ -192,8 +194,8 @@ inline constexpr LinkMessage<AlarmAcknowledgeField> AlarmAcknowledge{{LinkMain::
 inline constexpr LinkMessage<StatementOrNoteField> StatementOrNote{{LinkMain::Alarm, 101}};
 inline constexpr LinkMessage<DataReloadField> DataReload{{LinkMain::DataReload, 100}};
 
-static_assert(OperationSubTypes.contains(OperationNote.subType) && OperationSubTypes.contains(AlarmHandlingRelay.subType)
-              && OperationSubTypes.contains(OwnerMessageRelay.subType));
+static_assert(OperationSubTypes.contains(ControlReply.subType) && OperationSubTypes.contains(OperationNote.subType)
+              && OperationSubTypes.contains(AlarmHandlingRelay.subType) && OperationSubTypes.contains(OwnerMessageRelay.subType));
 
 } // namespace LinkKinds
 
@@ -201,6 +203,7 @@ static_assert(OperationSubTypes.contains(OperationNote.subType) && OperationSubT
 // them, and the one the client raises for a heartbeat reply.
 namespace SendResp {
 inline constexpr int Forwarded = 0;
+inline constexpr int NotInterpreted = 1;
 inline constexpr int Offline = 2;
 inline constexpr int NotValid = 3;
 inline constexpr int Sent = 6;

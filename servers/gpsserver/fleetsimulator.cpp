@@ -48,9 +48,14 @@ FleetSimulator::FleetSimulator(QList<SimVehicle> vehicles, const Options& option
     }
 }
 
+int FleetSimulator::intervalOf(const SimVehicle& vehicle) const
+{
+    return vehicle.commandedInterval > 0 ? vehicle.commandedInterval : m_options.intervalSeconds;
+}
+
 void FleetSimulator::move(SimVehicle& vehicle, double seconds)
 {
-    if (vehicle.mode != SimVehicle::Mode::Moving) {
+    if (vehicle.mode != SimVehicle::Mode::Moving || vehicle.fuelCut) {
         return;
     }
     if (m_random.bounded(10u) == 0) {
@@ -78,8 +83,11 @@ SimFix FleetSimulator::fixOf(const SimVehicle& vehicle, const QDateTime& now) co
     fix.latitude = vehicle.latitude;
     fix.speed = vehicle.speed;
     fix.direction = vehicle.heading;
-    const bool moving = vehicle.mode == SimVehicle::Mode::Moving;
-    fix.detail = !moving ? u"停车"_qs : vehicle.speed > 80 ? u"超速行驶中"_qs : u"正常行驶"_qs;
+    const bool moving = vehicle.mode == SimVehicle::Mode::Moving && !vehicle.fuelCut;
+    fix.detail = vehicle.fuelCut ? u"断油断电"_qs
+        : !moving                ? u"停车"_qs
+        : vehicle.speed > 80     ? u"超速行驶中"_qs
+                                 : u"正常行驶"_qs;
     fix.status = moving ? u"ACC开 定位"_qs : u"ACC关 定位"_qs;
     return fix;
 }
@@ -91,12 +99,17 @@ QList<SimFix> FleetSimulator::advance(const QDateTime& now)
         if (vehicle.mode == SimVehicle::Mode::Silent || vehicle.nextReport > now) {
             continue;
         }
-        move(vehicle, m_options.intervalSeconds);
+        const int interval = intervalOf(vehicle);
+        move(vehicle, interval);
         fixes.append(fixOf(vehicle, now));
+        if (vehicle.commandedReports > 0 && --vehicle.commandedReports == 0) {
+            vehicle.commandedInterval = 0;
+            vehicle.commandedReports = -1;
+        }
         // A report more than half an interval late (the fleet waited for the database) starts the
         // vehicle's rhythm anew, so that its next report does not follow at once.
-        const bool late = vehicle.nextReport.msecsTo(now) > m_options.intervalSeconds * 500;
-        vehicle.nextReport = (late ? now : vehicle.nextReport).addSecs(m_options.intervalSeconds);
+        const bool late = vehicle.nextReport.msecsTo(now) > interval * 500;
+        vehicle.nextReport = (late ? now : vehicle.nextReport).addSecs(intervalOf(vehicle));
     }
     return fixes;
 }
@@ -125,6 +138,45 @@ std::optional<SimFix> FleetSimulator::reportNow(qint64 vehicleId, const QDateTim
         return std::nullopt;
     }
     return fixOf(*vehicle, now);
+}
+
+void FleetSimulator::trackFor(qint64 vehicleId, int seconds, int reports, const QDateTime& now)
+{
+    SimVehicle* vehicle = byId(vehicleId);
+    if (vehicle == nullptr) {
+        return;
+    }
+    if (reports <= 0) {
+        vehicle->commandedInterval = 0;
+        vehicle->commandedReports = -1;
+        return;
+    }
+    reportEvery(vehicleId, seconds, now);
+    vehicle->commandedReports = reports;
+}
+
+void FleetSimulator::reportEvery(qint64 vehicleId, int seconds, const QDateTime& now)
+{
+    if (SimVehicle* vehicle = byId(vehicleId)) {
+        vehicle->commandedInterval = qMax(1, seconds);
+        vehicle->commandedReports = -1;
+        vehicle->nextReport = now.addSecs(vehicle->commandedInterval);
+    }
+}
+
+void FleetSimulator::cutFuel(qint64 vehicleId)
+{
+    if (SimVehicle* vehicle = byId(vehicleId)) {
+        vehicle->fuelCut = true;
+        vehicle->speed = 0;
+    }
+}
+
+void FleetSimulator::restoreFuel(qint64 vehicleId)
+{
+    if (SimVehicle* vehicle = byId(vehicleId)) {
+        vehicle->fuelCut = false;
+    }
 }
 
 SimVehicle* FleetSimulator::byTerminal(const QString& terminal)

@@ -24,6 +24,12 @@ struct SimVehicle {
     double speed = 0;
     double mileage = 0;
     QDateTime nextReport;
+    // Set by the terminal's commands: seconds between reports (0: the fleet's interval) and how
+    // many reports are left at them (-1: no end).
+    int commandedInterval = 0;
+    int commandedReports = -1;
+    // Fuel and power cut: the vehicle stands where it is.
+    bool fuelCut = false;
 };
 
 struct SimFix {
@@ -68,12 +74,20 @@ public:
     QList<SimAlarm> alarms(const QDateTime& now, double elapsedSeconds);
     // A report at once (a roll call); nothing for a silent vehicle.
     std::optional<SimFix> reportNow(qint64 vehicleId, const QDateTime& now);
+    // The vehicle reports that many times every so many seconds from now, then at the fleet's
+    // interval again; no reports end the tracking.
+    void trackFor(qint64 vehicleId, int seconds, int reports, const QDateTime& now);
+    // The vehicle reports every so many seconds from now on.
+    void reportEvery(qint64 vehicleId, int seconds, const QDateTime& now);
+    void cutFuel(qint64 vehicleId);
+    void restoreFuel(qint64 vehicleId);
 
     SimVehicle* byTerminal(const QString& terminal);
     SimVehicle* byId(qint64 id);
     const QList<SimVehicle>& vehicles() const { return m_vehicles; }
 
 private:
+    int intervalOf(const SimVehicle& vehicle) const;
     void move(SimVehicle& vehicle, double seconds);
     SimFix fixOf(const SimVehicle& vehicle, const QDateTime& now) const;
 

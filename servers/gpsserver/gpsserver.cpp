@@ -438,25 +438,64 @@ void GpsServer::command(Client& client, const Request& request)
         result(client, terminal, SendResp::Offline);
         return;
     }
+    CommandPayload command;
+    QString error = QStringLiteral("no command");
+    if (!fields.has(TerminalCommandField::Code) || !ReadCommandPayload(LinkField::secondPart(request.payload), command, error)) {
+        log(QStringLiteral("gpsserver: %1's command to %2 is not interpreted: %3").arg(client.session.userName, terminal, error));
+        result(client, terminal, SendResp::NotInterpreted);
+        return;
+    }
     record({vehicle->id, terminal, CommandOperation, LinkField::text(LinkField::secondPart(request.payload)),
                                 u"指令"_qs, client.session.userName, m_clock.now()});
     result(client, terminal, SendResp::Forwarded);
-    QTimer::singleShot(m_options.commandDelayMs, this, [this, id = client.id, terminal] {
+    if (command.form->effect == TerminalEffect::StopWatching) {
+        client.muted.insert(vehicle->id);
+    } else if (command.form->effect == TerminalEffect::RollCall) {
+        rollCall(client, vehicle->id);
+    }
+    QTimer::singleShot(m_options.commandDelayMs, this, [this, id = client.id, vehicleId = vehicle->id, terminal, command] {
         if (Client* still = find(id); still != nullptr && still->loggedOn) {
             result(*still, terminal, SendResp::Sent);
         }
-    });
-    const QByteArrayView code = fields.bytes(TerminalCommandField::Code);
-    if (code == "67") {
-        client.muted.insert(vehicle->id);
-    } else if (code == "0") {
-        client.muted.remove(vehicle->id);
-        if (const std::optional<SimFix> fix = m_fleet.reportNow(vehicle->id, m_clock.now())) {
-            sendFix(*fix);
-            WriteBatch batch;
-            batch.fixes.append(trackFix(*fix, m_clock.now()));
-            m_writer.push(std::move(batch));
+        if (command.answers()) {
+            QTimer::singleShot(m_options.answerDelayMs, this, [this, id, vehicleId, command] { answer(id, vehicleId, command); });
         }
+    });
+}
+
+void GpsServer::answer(quint64 clientId, qint64 vehicleId, const CommandPayload& command)
+{
+    const QDateTime now = m_clock.now();
+    switch (command.form->effect) {
+    case TerminalEffect::TrackFor: m_fleet.trackFor(vehicleId, command.integer(0), command.integer(1), now); break;
+    case TerminalEffect::ReportEvery: m_fleet.reportEvery(vehicleId, command.integer(0), now); break;
+    case TerminalEffect::CutFuel: m_fleet.cutFuel(vehicleId); break;
+    case TerminalEffect::RestoreFuel: m_fleet.restoreFuel(vehicleId); break;
+    case TerminalEffect::None:
+    case TerminalEffect::RollCall:
+    case TerminalEffect::StopWatching: break;
+    }
+    Client* seat = find(clientId);
+    const SimVehicle* vehicle = m_fleet.byId(vehicleId);
+    if (seat == nullptr || !seat->loggedOn || vehicle == nullptr) {
+        return;
+    }
+    using enum OperationField;
+    send(*seat, LinkEncoder::Line(LinkKinds::ControlReply, LinkPayload<OperationField>()
+                                                                .set(Target, vehicle->terminal)
+                                                                .set(OperateType, int(CommandOperation))
+                                                                .set(OperateContent, command.answer())
+                                                                .set(OperateScribe, command.scribe())));
+}
+
+void GpsServer::rollCall(Client& client, qint64 vehicleId)
+{
+    client.muted.remove(vehicleId);
+    if (const std::optional<SimFix> fix = m_fleet.reportNow(vehicleId, m_clock.now())) {
+        sendFix(*fix);
+        WriteBatch batch;
+        batch.fixes.append(trackFix(*fix, m_clock.now()));
+        m_writer.push(std::move(batch));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commandpayload.h"
 #include "fleetsimulator.h"
 #include "linkmessages.h"
 #include "logonthrottle.h"
@@ -50,6 +51,8 @@ public:
         int garbageLimit = 16;
         // Milliseconds between a command's "forwarded" and "sent" results.
         int commandDelayMs = 200;
+        // Milliseconds between a command's "sent" result and the terminal's answer.
+        int answerDelayMs = 500;
         // A client sending more lines than this within a second floods: it is dropped.
         int maxLinesPerSecond = 5000;
         // No real note, statement or command comes near this; a larger one is refused before it
@@ -101,6 +104,9 @@ private:
     void refuseLogOn(Client& client, const QString& reason);
     void heartbeat(Client& client, const Request& request);
     void command(Client& client, const Request& request);
+    // The terminal does what the command asks and answers the seat that sent it, if still there.
+    void answer(quint64 clientId, qint64 vehicleId, const CommandPayload& command);
+    void rollCall(Client& client, qint64 vehicleId);
     void alarmTaken(Client& client, const Request& request);
     void alarmCompleted(Client& client, const Request& request);
     void alarmOperation(Client& client, const Request& request, bool completed);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 QList<SimVehicle> fleetOf(int count)
@@ -49,6 +51,72 @@ TEST(FleetSimulator, AReportLateAfterTheFleetWaitedStartsTheVehiclesRhythmAnew)
         }
         EXPECT_TRUE(times.contains(start.addSecs(45))) << "vehicle " << it.key() << " reports at once after the wait";
     }
+}
+
+// A command sets how often the vehicle reports, from the moment it came; the others keep the
+// fleet's interval.
+TEST(FleetSimulator, CommandedIntervalsChangeWhenTheVehicleReports)
+{
+    const QDateTime start(QDate(2026, 12, 1), QTime(8, 0));
+    struct Case {
+        const char* name;
+        std::function<void(FleetSimulator&)> command;
+        QList<int> reportSeconds;
+    };
+    const Case cases[] = {
+        {"ThreeTrackedReportsThenTheFleetsInterval", [&](FleetSimulator& fleet) { fleet.trackFor(1, 5, 3, start); }, {5, 10, 15, 45}},
+        {"EverySevenSeconds", [&](FleetSimulator& fleet) { fleet.reportEvery(1, 7, start); }, {7, 14, 21, 28, 35, 42, 49, 56}},
+        {"NoReportsEndTheTracking",
+         [&](FleetSimulator& fleet) {
+             fleet.reportEvery(1, 7, start);
+             fleet.trackFor(1, 5, 0, start);
+         },
+         {7, 37}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        FleetSimulator::Options options;
+        options.intervalSeconds = 30;
+        FleetSimulator fleet(fleetOf(2), options, start);
+        test.command(fleet);
+        QHash<qint64, QList<QDateTime>> reports;
+        run(fleet, start, start.addSecs(60), reports);
+        QList<int> seconds;
+        for (const QDateTime& time : reports.value(1)) {
+            seconds.append(int(start.secsTo(time)));
+        }
+        EXPECT_EQ(seconds, test.reportSeconds);
+        EXPECT_LE(reports.value(2).size(), 2) << "the other vehicle keeps the fleet's interval";
+    }
+}
+
+TEST(FleetSimulator, CutFuelStopsTheVehicleWhereItIsUntilRestored)
+{
+    const QDateTime start(QDate(2026, 12, 1), QTime(8, 0));
+    FleetSimulator::Options options;
+    options.intervalSeconds = 5;
+    FleetSimulator fleet(fleetOf(1), options, start);
+    fleet.cutFuel(1);
+    QList<SimFix> cut;
+    for (QDateTime now = start; now <= start.addSecs(30); now = now.addMSecs(100)) {
+        cut.append(fleet.advance(now));
+    }
+    ASSERT_GE(cut.size(), 5);
+    for (const SimFix& fix : cut) {
+        EXPECT_EQ(fix.speed, 0);
+        EXPECT_EQ(fix.longitude, cut.first().longitude);
+        EXPECT_EQ(fix.latitude, cut.first().latitude);
+        EXPECT_EQ(fix.detail, u"断油断电"_qs);
+    }
+
+    fleet.restoreFuel(1);
+    QList<SimFix> restored;
+    for (QDateTime now = start.addSecs(31); now <= start.addSecs(60); now = now.addMSecs(100)) {
+        restored.append(fleet.advance(now));
+    }
+    ASSERT_FALSE(restored.isEmpty());
+    EXPECT_GT(restored.last().speed, 0);
+    EXPECT_NE(std::pair(restored.last().longitude, restored.last().latitude), std::pair(cut.first().longitude, cut.first().latitude));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
 
 namespace {
 
@@ -234,26 +235,115 @@ TEST_F(GpsServerTest, EveryVehicleReportsAtTheStatedInterval)
     }
 }
 
-TEST_F(GpsServerTest, CommandsAreAnsweredWithTheirResults)
+// Every command reads by its terminal's form: one it takes is forwarded, sent and then answered
+// by the terminal; one it cannot read, or a terminal that cannot be reached, gets its result alone.
+TEST_F(GpsServerTest, CommandsAreReadAsTheirTerminalsReadThem)
 {
     auto admin = seat(quiet, u"admin"_qs);
     auto agent = seat(quiet, u"agent"_qs);
-    struct Command {
+    struct Case {
         const char* name;
         LineClient* client;
         int vehicle;
-        QStringList results;
+        QString payload;
+        // Results, and the terminal's answer as the live table shows it.
+        QStringList heard;
     };
-    for (const Command& command : {Command{"ForwardedThenSent", admin.get(), 1, {u"0"_qs, u"6"_qs}},
-                                   Command{"SilentTerminalIsOffline", admin.get(), 20, {u"2"_qs}},
-                                   Command{"OutsideTheRangeIsNotValid", agent.get(), 2, {u"3"_qs}}}) {
-        SCOPED_TRACE(command.name);
-        command.client->send(LinkKinds::TerminalCommand, terminal(command.vehicle), u"46,1"_qs);
-        for (const QString& code : command.results) {
-            const std::optional<ReceivedLine> result = command.client->waitFor(line(LinkKinds::CommandResult, terminal(command.vehicle)));
-            ASSERT_TRUE(result);
-            EXPECT_EQ(result->fields, (QStringList{terminal(command.vehicle), code}));
+    const Case cases[] = {
+        {"Fixed", admin.get(), 1, u"6,0"_qs, {u"0"_qs, u"6"_qs, u"清除报警:报警已清除"_qs}},
+        {"FamilyOneDateAndTime", admin.get(), 2, u"77,2024-05-01 08:00:00"_qs,
+         {u"0"_qs, u"6"_qs, u"历史数据回传:自2024-05-01 08:00:00起回传"_qs}},
+        {"FamilyEightFence", admin.get(), 3, u"12,1,1,113.123456,23.123456,113.5,23.5"_qs,
+         {u"0"_qs, u"6"_qs, u"电子围栏:1号围栏已设置"_qs}},
+        {"FamilyEightEmptyTexts", admin.get(), 4, u"92,11111111,11111111,11111111,0,,"_qs,
+         {u"0"_qs, u"6"_qs, u"手机报警配置:设置成功"_qs}},
+        {"FamilyEightCustomAlarm", admin.get(), 5, u"10,1,1,1"_qs, {u"0"_qs, u"6"_qs, u"自定义报警:设置成功"_qs}},
+        {"DispatchTextOfJtt808", admin.get(), 6, u"10,0,YWJj"_qs, {u"0"_qs, u"6"_qs, u"调度信息:终端已收到"_qs}},
+        {"EmptyPayload", admin.get(), 7, QString(), {u"0"_qs, u"6"_qs, u"电话号码:设置成功"_qs}},
+        {"WrongFieldCount", admin.get(), 8, u"46,1,2"_qs, {u"1"_qs}},
+        {"NotANumber", admin.get(), 9, u"1,abc,10"_qs, {u"1"_qs}},
+        {"IntervalBelowItsRange", admin.get(), 10, u"1,2,10"_qs, {u"1"_qs}},
+        {"UnknownCode", admin.get(), 11, u"999,0"_qs, {u"1"_qs}},
+        {"GarbageBase64", admin.get(), 12, u"37,5,@@@"_qs, {u"1"_qs}},
+        {"SilentVehicle", admin.get(), 20, u"6,0"_qs, {u"2"_qs}},
+        {"OutsideTheRange", agent.get(), 2, u"6,0"_qs, {u"3"_qs}},
+    };
+    for (const Case& test : cases) {
+        test.client->send(LinkKinds::TerminalCommand, terminal(test.vehicle), test.payload);
+    }
+    std::map<LineClient*, QHash<QString, QStringList>> heard;
+    for (LineClient* client : {admin.get(), agent.get()}) {
+        QHash<QString, QStringList>& byTerminal = heard[client];
+        const auto complete = [&] {
+            return std::all_of(std::begin(cases), std::end(cases), [&](const Case& test) {
+                return test.client != client || byTerminal.value(terminal(test.vehicle)).size() >= test.heard.size();
+            });
+        };
+        client->waitFor([&](const ReceivedLine& received) {
+            if (received.kind == LinkKinds::CommandResult) {
+                byTerminal[received.fields.value(0)] << received.fields.value(int(SendResultField::SendResp));
+            } else if (received.kind == LinkKinds::ControlReply) {
+                EXPECT_EQ(received.fields.value(int(OperationField::OperateType)), u"2"_qs);
+                byTerminal[received.fields.value(0)] << received.fields.value(int(OperationField::OperateScribe)) + u':'
+                        + received.fields.value(int(OperationField::OperateContent));
+            }
+            return complete();
+        });
+    }
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(heard[test.client].value(terminal(test.vehicle)), test.heard);
+    }
+}
+
+// Cutting fuel and power stops the vehicle where it is; the terminal answers each command.
+TEST_F(GpsServerTest, FuelCutStopsTheVehicleUntilRestored)
+{
+    auto admin = seat(quiet, u"admin"_qs);
+    const auto answered = [&](const QString& payload) {
+        admin->send(LinkKinds::TerminalCommand, terminal(8), payload);
+        const std::optional<ReceivedLine> reply = admin->waitFor(line(LinkKinds::ControlReply, terminal(8)));
+        return reply ? reply->fields : QStringList();
+    };
+    const auto rollCall = [&] {
+        admin->send(LinkKinds::TerminalCommand, terminal(8), u"0,0"_qs);
+        const std::optional<ReceivedLine> report = admin->waitFor(line(LinkKinds::PositionReport, terminal(8)));
+        return report ? report->fields : QStringList();
+    };
+    EXPECT_EQ(answered(u"11,1"_qs), (QStringList{terminal(8), u"2"_qs, u"已断开油电供应"_qs, u"油电控制"_qs}));
+    const QStringList stopped = rollCall();
+    ASSERT_FALSE(stopped.isEmpty());
+    EXPECT_EQ(stopped.value(int(PositionField::Speed)), u"0.0"_qs);
+    EXPECT_EQ(stopped.value(int(PositionField::DetailText)), u"断油断电"_qs);
+
+    EXPECT_EQ(answered(u"11,0"_qs), (QStringList{terminal(8), u"2"_qs, u"已恢复油电供应"_qs, u"油电控制"_qs}));
+    const QStringList going = rollCall();
+    ASSERT_FALSE(going.isEmpty());
+    EXPECT_NE(going.value(int(PositionField::DetailText)), u"断油断电"_qs);
+}
+
+// On a fleet that reports once an hour, a tracking command makes its vehicle report every second.
+TEST_F(GpsServerTest, TrackingCommandSetsHowOftenTheVehicleReports)
+{
+    const std::unique_ptr<ServerProcess> server(start({u"--interval"_qs, u"3600"_qs, u"--alarm-rate"_qs, u"0"_qs}));
+    ASSERT_NE(server->port(), 0);
+    LineClient admin(server->port());
+    ASSERT_TRUE(admin.logOn(u"admin"_qs, Password));
+    admin.send(LinkKinds::TerminalCommand, terminal(6), u"32,1,1"_qs);
+    const std::optional<ReceivedLine> reply = admin.waitFor(line(LinkKinds::ControlReply, terminal(6)));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->fields.value(int(OperationField::OperateContent)), u"间隔1秒，每1条上传"_qs);
+    QList<QDateTime> reported;
+    admin.waitFor([&](const ReceivedLine& received) {
+        if (received.kind == LinkKinds::PositionReport && received.fields.value(0) == terminal(6)) {
+            reported << DateTimeText::combine(received.fields.value(int(PositionField::GpsDate)),
+                                              received.fields.value(int(PositionField::GpsTime)));
         }
+        return reported.size() == 3;
+    }, 8000);
+    ASSERT_EQ(reported.size(), 3);
+    for (qsizetype i = 1; i < reported.size(); ++i) {
+        EXPECT_LE(reported[i - 1].secsTo(reported[i]), 2) << reported[i].toString(u"HH:mm:ss"_qs).toStdString();
     }
 }
 

@@ -472,6 +472,10 @@ TEST(EndToEnd, CommandsFromTheGridMenusReachTheTerminals)
     const QStringList expected = {u"6,0"_qs, u"6,0"_qs, QStringLiteral("1,%1,10").arg(minimum), u"1,30,10"_qs};
     EXPECT_TRUE(PumpUntil([&] { return RecordedCommands(database).size() >= expected.size(); }));
     EXPECT_EQ(RecordedCommands(database), expected);
+    // The simulated terminal's own answer follows the server's results.
+    EXPECT_TRUE(PumpUntil([&] {
+        return core.liveTable.cell(core.liveTable.rowOfKey(3), LiveColumn::CommandState).startsWith(u"定次跟踪:间隔30秒，回传10次["_qs);
+    })) << core.liveTable.cell(core.liveTable.rowOfKey(3), LiveColumn::CommandState).toStdString();
 
     seat.close();
 }

@@ -53,7 +53,7 @@ QList<Column> liveColumns()
                [](const LiveRow& row) { return row.report ? QVariant(row.report->latitude) : QVariant(); }),
         reportColumn({u"Column9"_qs, u"速度"_qs}, [](const LiveReport& report) { return report.speed; }),
         reportColumn({u"Column10"_qs, u"详细"_qs}, [](const LiveReport& report) { return report.detail; }),
-        TextColumn<LiveRow>({u"Column11"_qs, u"指令状态"_qs, u"终端不在线:[23:59:59]"_qs}, &LiveRow::commandState),
+        TextColumn<LiveRow>({u"Column11"_qs, u"指令状态"_qs, u"定次跟踪:间隔300秒，回传10次[23:59:59]"_qs}, &LiveRow::commandState),
         reportColumn({u"Column12"_qs, u"行驶"_qs}, [](const LiveReport& report) { return movementText(report.movement); }),
         Column({u"Column13"_qs, u"时间间隔"_qs},
                [](const LiveRow& row) {

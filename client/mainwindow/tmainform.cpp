@@ -123,6 +123,7 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
 
     auto* vehicles = addToolBar(QStringLiteral("车辆"));
     vehicles->setObjectName(QStringLiteral("VehicleToolBar"));
+    vehicles->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     vehicles->addWidget(new QLabel(QStringLiteral("录入车牌号:")));
     vehicles->addWidget(m_plateBox);
     vehicles->addAction(m_commandArea->lockButton());
@@ -150,10 +151,11 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
          [this](const QString& terminal, const QString& text) { m_core.business.SendOperationNote(terminal, text); }},
         this);
     new AlarmHandlingMenu(*m_alarmView, *alarmHandling, this);
-    const QList<GridView*> grids = {m_vehicleListView, m_liveView, m_alarmView, m_messages->view(), m_historyView};
-    for (GridView* view : grids) {
-        m_gridCommands->adopt(*view);
-    }
+    const auto vehicleOfListRow = [this](int row) -> std::optional<int> { return m_core.vehicleGrid.record(row).vehicleId; };
+    const auto vehicleOfLiveRow = [this](int row) -> std::optional<int> { return m_core.liveTable.record(row).vehicleId; };
+    m_commandArea->addTo(*m_vehicleListView, vehicleOfListRow, true);
+    m_commandArea->addTo(*m_liveView, vehicleOfLiveRow, false);
+    m_commandArea->addQuickCommands(*m_liveView, vehicleOfLiveRow);
     m_core.monitor.showVehicleListPanel = [this] { m_vehicleDock->show(); };
     m_core.mapBridge.hooks.replayVehicle = [this]() -> std::optional<QString> {
         if (!m_core.flags.ReplayMode) {
@@ -161,13 +163,12 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
         }
         return m_history->chooserPlate().trimmed();
     };
-    const auto vehicleOfListRow = [this](int row) -> std::optional<int> { return m_core.vehicleGrid.record(row).vehicleId; };
-    const auto vehicleOfLiveRow = [this](int row) -> std::optional<int> { return m_core.liveTable.record(row).vehicleId; };
-    m_commandArea->addTo(*m_vehicleListView, vehicleOfListRow, true);
-    m_commandArea->addTo(*m_liveView, vehicleOfLiveRow, false);
-    m_commandArea->addQuickCommands(*m_liveView, vehicleOfLiveRow);
     addHistoryEntries(*m_vehicleListView, [this](int row) { return m_core.vehicleGrid.record(row).vehicleId; });
     addHistoryEntries(*m_liveView, [this](int row) { return m_core.liveTable.record(row).vehicleId; });
+    const QList<GridView*> grids = {m_vehicleListView, m_liveView, m_alarmView, m_messages->view(), m_historyView};
+    for (GridView* view : grids) {
+        m_gridCommands->adopt(*view);
+    }
     m_history->vehicleChosen = [this](const TCarInfo& car) {
         m_core.monitor.focusInVehicleList(car);
         m_core.monitor.ShowVehicleDetail(car);

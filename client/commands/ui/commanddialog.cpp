@@ -123,6 +123,29 @@ void CommandDialog::load(std::unique_ptr<CommandForm> form, Confirm confirm)
         place(input, widget, slot++);
     }
     refresh();
+    focusFirstInput();
+}
+
+void CommandDialog::focusFirstInput()
+{
+    // The buttons were made before the inputs: the inputs go first when tabbing.
+    QWidget* previous = nullptr;
+    for (const CommandInput& input : m_form->spec().inputs) {
+        QWidget* widget = m_widgets.value(input.key);
+        if (previous != nullptr) {
+            setTabOrder(previous, widget);
+        }
+        previous = widget;
+    }
+    if (previous != nullptr) {
+        setTabOrder(previous, findChild<QPushButton*>(QStringLiteral("btnOk")));
+    }
+    for (const CommandInput& input : m_form->spec().inputs) {
+        if (m_form->enabled(input.key)) {
+            m_widgets.value(input.key)->setFocus();
+            return;
+        }
+    }
 }
 
 QWidget* CommandDialog::makeInput(const CommandInput& input)

@@ -35,6 +35,8 @@ public:
 private:
     QWidget* makeInput(const CommandInput& input);
     void place(const CommandInput& input, QWidget* widget, int slot);
+    // Tabbing runs through the inputs, then the buttons; the first enabled input has the focus.
+    void focusFirstInput();
     // Writes every widget from the form's state.
     void refresh();
     void edited(const QString& key, const QVariant& value);

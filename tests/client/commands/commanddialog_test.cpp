@@ -64,6 +64,7 @@ TEST_F(CommandDialogTest, EveryFormIsShownAsItOpens)
 TEST_F(CommandDialogTest, EditsReachTheFormAndItsRulesReachTheWidgets)
 {
     const std::unique_ptr<CommandDialog> speed = dialog(CommandFamily::Family8, 8);
+    EXPECT_EQ(speed->focusWidget(), speed->input(u"upper"_qs)) << "typing goes to the first input";
     input<QSpinBox>(*speed, u"upper"_qs)->setValue(100);
     input<QCheckBox>(*speed, u"noLower"_qs)->click();
     EXPECT_FALSE(speed->input(u"lower"_qs)->isEnabled());

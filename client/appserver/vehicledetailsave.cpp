@@ -48,14 +48,10 @@ bool VehicleDetailSave::Save()
         tell(u"抱歉，数据传输超时，资料修改失败！"_qs);
         return false;
     }
-    TCarInfo* vehicle = m_vehicles.FindCarById(vehicleId);
-    if (vehicle == nullptr || !m_detail.ApplyVehicleDetail(*vehicle)) {
+    const qsizetype position = m_vehicles.IndexOfCarById(vehicleId);
+    if (position < 0 || !m_detail.ApplyVehicleDetail(*m_vehicles.at(position))) {
         tell(u"抱歉，保存数据出错! "_qs);
         return false;
-    }
-    qsizetype position = 0;
-    while (m_vehicles.at(position) != vehicle) {
-        ++position;
     }
     tell(u"车辆资料保存成功! "_qs);
     if (m_refreshRow) {

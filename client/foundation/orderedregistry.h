@@ -32,6 +32,13 @@ public:
         return it == m_firstByKey.cend() ? nullptr : m_entries[*it].record.get();
     }
 
+    // The position of the first record loaded under the key; -1 when none.
+    qsizetype IndexOf(const QString& key) const
+    {
+        const auto it = m_firstByKey.constFind(key.toCaseFolded());
+        return it == m_firstByKey.cend() ? -1 : qsizetype(*it);
+    }
+
     void Clear()
     {
         m_firstByKey.clear();

@@ -19,6 +19,8 @@ public:
     const QString& keyAt(qsizetype index) const { return m_cars.keyAt(index); }
 
     TCarInfo* FindCarById(int id) const;
+    // The vehicle's position in load order; -1 when none.
+    qsizetype IndexOfCarById(int id) const { return m_cars.IndexOf(QString::number(id)); }
     // Upper-case comparison, no trimming.
     TCarInfo* FindCarByPlate(const QString& plate) const;
     qsizetype IndexOfCarByPlate(const QString& plate) const;

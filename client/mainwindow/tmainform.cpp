@@ -14,6 +14,7 @@
 #include "livetableview.h"
 #include "mainstatusbar.h"
 #include "mappanel.h"
+#include "ownermessagedialog.h"
 #include "maptypes.h"
 #include "messagearea.h"
 #include "networksettingsdialog.h"
@@ -23,11 +24,13 @@
 #include "runlogview.h"
 #include "historypanel.h"
 #include "settingstoolbar.h"
+#include "smspanel.h"
 #include "sound.h"
 #include "sysconfig.h"
 #include "vehicledetailpanel.h"
 #include "vehiclelistsettingsdialog.h"
 #include "vehiclelistview.h"
+#include "vehiclerequests.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -112,7 +115,7 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
     m_bottomTabs->addTab(new RunLogView(log), QStringLiteral("运行日志"));
 
     m_leftTabs->addTab(vehicleListPage(), QStringLiteral("车辆列表"));
-    m_leftTabs->addTab(m_detailPanel, QStringLiteral("车辆信息"));
+    m_leftTabs->addTab(vehicleDetailPage(), QStringLiteral("车辆信息"));
 
     setCentralWidget(new QWidget);
     centralWidget()->hide();
@@ -143,10 +146,9 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
         core.alarms, core.registries, core.link, *m_commands, core.config, core.clock, core.prompter, core.eventLoop,
         {[this](TCarInfo& car) { m_core.liveTable.AddToLiveTable(car); },
          [this](const TCarInfo& car) { m_detailPanel->ShowVehicleDetail(car); },
-         // No SMS box yet: the text goes to the run log.
          [this](const QString& text) {
-             m_leftTabs->setCurrentWidget(m_detailPanel);
-             WriteLog(QStringLiteral("报警联系:") + text);
+             m_smsPanel->setText(text);
+             m_leftTabs->setCurrentIndex(1);
          },
          [this](const QString& terminal, const QString& text) { m_core.business.SendOperationNote(terminal, text); }},
         this);
@@ -191,6 +193,27 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
 Tmainform::~Tmainform()
 {
     stopEverything();
+}
+
+QWidget* Tmainform::vehicleDetailPage()
+{
+    m_requests = std::make_unique<VehicleRequests>(
+        m_detailPanel->detail(), m_core.registries.vehicles, m_core.alarms, m_core.link, m_core.prompter, m_core.config,
+        VehicleRequestHooks{[this](TCarInfo& car) { m_core.liveTable.AddToLiveTable(car); },
+                            [this](const QString& plate) { m_core.mapBridge.SetActiveVehicle(plate); },
+                            [this](const QString& terminal, const QString& text) { m_core.business.SendOperationNote(terminal, text); },
+                            [this] { return Tcar_msg_dialog_frm::Ask(this); },
+                            [this](const QString& number, qsizetype position) {
+                                m_core.vehicleGrid.RefreshVehicleRow(m_core.registries.vehicles, number, position);
+                            }});
+    m_smsPanel = new SmsPanel(*m_requests);
+    m_smsPanel->reset(m_core.config.SMSCenter);
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_detailPanel, 1);
+    layout->addWidget(m_smsPanel);
+    return page;
 }
 
 QWidget* Tmainform::vehicleListPage()
@@ -422,6 +445,7 @@ void Tmainform::showMapPage(QWebEnginePage* page)
 void Tmainform::applyUserRights(bool administrator)
 {
     m_detailPanel->setUserType(m_core.dm.UserType);
+    m_smsPanel->setSendEnabled(administrator);
     m_core.alarmReception.userType = m_core.dm.UserType;
     m_history->setRecordQueriesAllowed(m_core.dm.UserType < 2);
     m_commandArea->HideCommandMenus();

@@ -32,6 +32,8 @@ class QWebEnginePage;
 class RunLog;
 class HistoryPanel;
 class SettingsToolBar;
+class SmsPanel;
+class VehicleRequests;
 class VehicleDetailPanel;
 class VehicleListView;
 
@@ -95,6 +97,8 @@ private:
     void setReloadEnabled(bool enabled) override;
     void showFirstVehicle() override;
     QWidget* vehicleListPage();
+    // The detail panel with the SMS panel and the vehicle requests under it.
+    QWidget* vehicleDetailPage();
 
     QString layoutPath(const QTableView& view) const;
     void stopEverything();
@@ -114,6 +118,8 @@ private:
     VehicleListView* m_vehicleListView;
     QPushButton* m_reloadButton;
     VehicleDetailPanel* m_detailPanel;
+    std::unique_ptr<VehicleRequests> m_requests;
+    SmsPanel* m_smsPanel = nullptr;
     GridCommands* m_gridCommands;
     std::unique_ptr<CommandSender> m_commands;
     CommandArea* m_commandArea;

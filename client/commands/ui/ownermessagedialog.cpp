@@ -14,6 +14,7 @@ Tcar_msg_dialog_frm::Tcar_msg_dialog_frm(QWidget* parent)
     setWindowTitle(QStringLiteral("留言说明"));
     m_text->setObjectName(QStringLiteral("sms_textt"));
     m_text->setAcceptRichText(false);
+    m_text->setTabChangesFocus(true);
     m_text->setPlaceholderText(CommaHint);
     m_text->setToolTip(CommaHint);
     auto* group = new QGroupBox(QStringLiteral("留言内容"));

@@ -94,7 +94,8 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
                                            }))
     , m_gridCommands(new GridCommands(core.prompter, Caption, this))
     , m_commands(std::make_unique<CommandSender>(core.registries, core.link, core.prompter))
-    , m_commandArea(new CommandArea(core.dm.CommandCatalogue, core.registries, *m_commands, core.prompter, core.clock,
+    , m_commandArea(new CommandArea({core.dm.CommandCatalogue, core.registries, *m_commands, core.link, core.prompter, core.clock,
+                                     core.flags, core.config},
                                     [&core](TCarInfo& car) { core.liveTable.AddToLiveTable(car); }, *this))
     , m_mapPanel(new MapPanel(core.config, core.mapBridge, core.geo, core.points, core.pointGrid,
                               QDir(core.programDirectory).filePath(MapPagesFolder)))

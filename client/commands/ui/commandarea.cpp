@@ -1,7 +1,12 @@
 #include "commandarea.h"
 
 #include "gridview.h"
+#include "gridmodel.h"
+#include "intervalrollcall.h"
 #include "passworddialog.h"
+#include "registries.h"
+#include "rollcallwindow.h"
+#include "textutil.h"
 
 #include <QAction>
 #include <QMenu>
@@ -29,16 +34,19 @@ QIcon lockIcon(bool shut)
 
 } // namespace
 
-CommandArea::CommandArea(const CommandCatalogueLists& catalogue, const Registries& registries, CommandSender& sender,
-                         Prompter& prompter, const Clock& clock, std::function<void(TCarInfo&)> addToLiveTable, QWidget& window)
+CommandArea::CommandArea(const CommandAreaServices& services, std::function<void(TCarInfo&)> addToLiveTable, QWidget& window)
     : QObject(&window)
-    , m_menus(catalogue, registries)
-    , m_dialogs(window, clock,
-                [this, &registries, &sender, &prompter](const CommandForm& form, const QList<int>& vehicleIds) {
-                    return form.btnOkClick(vehicleIds, registries, sender, m_lock.IntervalLimitOn(), prompter);
+    , m_services(services)
+    , m_addToLiveTable(std::move(addToLiveTable))
+    , m_window(window)
+    , m_menus(services.catalogue, services.registries)
+    , m_dialogs(window, services.clock,
+                [this](const CommandForm& form, const QList<int>& vehicleIds) {
+                    return form.btnOkClick(vehicleIds, m_services.registries, m_services.sender, m_lock.IntervalLimitOn(),
+                                           m_services.prompter);
                 })
-    , m_dispatch(m_menus, registries, sender, m_dialogs, std::move(addToLiveTable))
-    , m_lock(prompter, [&window] { return Tdmjg_limite_dialog_frm::Ask(&window); })
+    , m_dispatch(m_menus, services.registries, services.sender, m_dialogs, m_addToLiveTable)
+    , m_lock(services.prompter, [&window] { return Tdmjg_limite_dialog_frm::Ask(&window); })
     , m_lockButton(new QAction(this))
 {
     for (const CommandEntry& entry : CommandEntries()) {
@@ -83,6 +91,34 @@ void CommandArea::addTo(GridView& view, const VehicleOfRow& vehicleOfRow, bool i
         m_dispatch.ClickCode(0);
     });
     rollCall->setObjectName(QStringLiteral("dxBarButton_CMD_dianmingbt"));
+    view.rowMenu()
+        .addAction(QStringLiteral("间隔点名"), this, [this, &view, vehicleOfRow] { startRollCall(view, vehicleOfRow); })
+        ->setObjectName(QStringLiteral("dxBar_jgdianming_bt"));
+}
+
+void CommandArea::startRollCall(GridView& view, const VehicleOfRow& vehicleOfRow)
+{
+    QList<RollCallEntry> entries;
+    for (const int row : view.selectedModelRows()) {
+        if (const std::optional<int> number = vehicleOfRow(row)) {
+            const TCarInfo* car = m_services.registries.FindCarById(*number);
+            entries.append({*number, car != nullptr ? TrimText(car->plate).toUpper() : QString(), row});
+        }
+    }
+    if (view.selectedModelRows().isEmpty()) {
+        return;
+    }
+    const auto focusRow = [&view](int row) {
+        if (row >= 0 && row < view.gridModel().rowCount() && view.viewRow(row) >= 0) {
+            view.selectRow(view.viewRow(row));
+        }
+    };
+    auto* rollCall = new IntervalRollCall(std::move(entries), m_services.registries, m_services.link, m_services.flags, m_services.config,
+                                          {m_addToLiveTable, focusRow});
+    auto* window = new Tcar_jgdianming_frm(rollCall, &m_window);
+    window->adjustSize();
+    window->move(m_window.geometry().center() - window->rect().center());
+    window->show();
 }
 
 void CommandArea::addQuickCommands(GridView& view, const VehicleOfRow& vehicleOfRow)

@@ -14,15 +14,30 @@
 class Clock;
 class CommandSender;
 class GridView;
+class LinkSender;
 class Prompter;
+struct MonitorFlags;
+struct SysConfig;
 class QAction;
 class QMenu;
 class QWidget;
 struct CommandCatalogueLists;
 
-// The terminal commands of the main window: "发送指令" with its five groups and the roll call
-// in the grids' row menus, the live table's quick commands, the parameter dialogs and the
-// report-interval lock button.
+// What the command area works with.
+struct CommandAreaServices {
+    const CommandCatalogueLists& catalogue;
+    const Registries& registries;
+    CommandSender& sender;
+    LinkSender& link;
+    Prompter& prompter;
+    const Clock& clock;
+    const MonitorFlags& flags;
+    SysConfig& config;
+};
+
+// The terminal commands of the main window: "发送指令" with its five groups, the roll call and
+// the paced roll call in the grids' row menus, the live table's quick commands, the parameter
+// dialogs and the report-interval lock button.
 class CommandArea final : public QObject {
     Q_OBJECT
 
@@ -30,11 +45,10 @@ public:
     // The vehicle number of a grid's model row, nothing when the row has none.
     using VehicleOfRow = std::function<std::optional<int>(int row)>;
 
-    CommandArea(const CommandCatalogueLists& catalogue, const Registries& registries, CommandSender& sender, Prompter& prompter,
-                const Clock& clock, std::function<void(TCarInfo&)> addToLiveTable, QWidget& window);
+    CommandArea(const CommandAreaServices& services, std::function<void(TCarInfo&)> addToLiveTable, QWidget& window);
     ~CommandArea() override;
 
-    // "发送指令" and "点名呼叫" in the grid's row menu; isVehicleList: the full vehicle list.
+    // "发送指令", "点名呼叫" and "间隔点名" in the grid's row menu; isVehicleList: the full vehicle list.
     void addTo(GridView& view, const VehicleOfRow& vehicleOfRow, bool isVehicleList);
     // "监控软快捷指令": the five quick commands, whatever the rights.
     void addQuickCommands(GridView& view, const VehicleOfRow& vehicleOfRow);
@@ -49,10 +63,15 @@ public:
 
 private:
     QList<std::optional<int>> selectedNumbers(const GridView& view, const VehicleOfRow& vehicleOfRow) const;
+    // "间隔点名" for the grid's selected rows, in a window of its own.
+    void startRollCall(GridView& view, const VehicleOfRow& vehicleOfRow);
     // Shows the entries and groups as the menus' state has them.
     void showMenus();
     void showLock();
 
+    CommandAreaServices m_services;
+    std::function<void(TCarInfo&)> m_addToLiveTable;
+    QWidget& m_window;
     CommandMenus m_menus;
     CommandDialogHost m_dialogs;
     CommandDispatch m_dispatch;

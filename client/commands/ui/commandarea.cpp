@@ -2,6 +2,8 @@
 
 #include "gridview.h"
 #include "gridmodel.h"
+#include "importrollcall.h"
+#include "importrollcallwindow.h"
 #include "intervalrollcall.h"
 #include "passworddialog.h"
 #include "registries.h"
@@ -94,6 +96,16 @@ void CommandArea::addTo(GridView& view, const VehicleOfRow& vehicleOfRow, bool i
     view.rowMenu()
         .addAction(QStringLiteral("间隔点名"), this, [this, &view, vehicleOfRow] { startRollCall(view, vehicleOfRow); })
         ->setObjectName(QStringLiteral("dxBar_jgdianming_bt"));
+    view.rowMenu().addAction(QStringLiteral("从文件导入列表"), this, &CommandArea::openImportRollCall)->setObjectName(QStringLiteral("dxBarButton43"));
+}
+
+void CommandArea::openImportRollCall()
+{
+    auto* rollCall = new ImportRollCall(m_services.registries, m_services.link, m_services.prompter, m_services.flags, m_services.config,
+                                        m_addToLiveTable);
+    auto* window = new Tcar_jgdianming_import_frm(rollCall, &m_window);
+    window->move(m_window.geometry().center() - window->rect().center());
+    window->show();
 }
 
 void CommandArea::startRollCall(GridView& view, const VehicleOfRow& vehicleOfRow)

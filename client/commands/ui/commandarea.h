@@ -65,6 +65,8 @@ private:
     QList<std::optional<int>> selectedNumbers(const GridView& view, const VehicleOfRow& vehicleOfRow) const;
     // "间隔点名" for the grid's selected rows, in a window of its own.
     void startRollCall(GridView& view, const VehicleOfRow& vehicleOfRow);
+    // "从文件导入列表", in a window of its own.
+    void openImportRollCall();
     // Shows the entries and groups as the menus' state has them.
     void showMenus();
     void showLock();

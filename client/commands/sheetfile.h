@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The first worksheet of a table file as text, row by row; rows may differ in length.
+struct Sheet {
+    QList<QStringList> rows;
+};
+
+// Reads an Excel workbook (.xls or .xlsx) or a comma-separated file (.csv, UTF-8 or GBK), by the
+// file's extension. False with the reason in error for a file it cannot read.
+bool ReadSheet(const QString& fileName, Sheet& sheet, QString& error);
+
+// The parts of an .xlsx file that hold its first worksheet, read apart so that each can be
+// tested and fuzzed without a zip file. Both fail on malformed XML or a sheet beyond the limits.
+bool ReadSharedStrings(QByteArrayView xml, QStringList& strings, QString& error);
+bool ReadWorksheet(QByteArrayView xml, const QStringList& sharedStrings, Sheet& sheet, QString& error);
+
+// A note on one cell; a failed one shows red, the others green.
+struct CellComment {
+    int row = 0;
+    int column = 0;
+    QString text;
+    bool failed = false;
+};
+
+// Writes the rows as an Excel workbook (.xlsx), the first row bold, with the comments on their
+// cells. The file is replaced only when it was written whole; otherwise false with the reason.
+bool WriteSheet(const QString& fileName, const QList<QStringList>& rows, const QList<CellComment>& comments, QString& error);
+
+// A text of comma-separated lines, fields in double quotes where they hold commas, quotes or
+// line breaks.
+Sheet ReadCommaSeparated(const QString& text);
+
+// What a sheet may hold; a roll-call list is far smaller.
+inline constexpr int MaxSheetRows = 65536;
+inline constexpr int MaxSheetColumns = 256;

@@ -119,6 +119,8 @@ void ImportRollCall::step()
     }
     if (m_currentRow >= rows) {
         stop();
+        // The window shows the last row done before the box holds everything up.
+        emit changed();
         m_prompter.messageBox(QStringLiteral("点名完成！ "), HintCaption, PromptIcon::Information, PromptButtons::Ok);
         return;
     }

@@ -1,6 +1,7 @@
 #include "importrollcallwindow.h"
 
 #include "importrollcall.h"
+#include "pausespinbox.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,7 +25,6 @@ Tcar_jgdianming_import_frm::Tcar_jgdianming_import_frm(ImportRollCall* rollCall,
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
     , m_rollCall(rollCall)
     , m_grid(new QTableView)
-    , m_pause(new QSpinBox)
     , m_row(new QLineEdit)
     , m_progress(new QProgressBar)
     , m_start(new QPushButton)
@@ -52,19 +52,17 @@ Tcar_jgdianming_import_frm::Tcar_jgdianming_import_frm(ImportRollCall* rollCall,
         m_rollCall->mainstrDblClickCell(index.row() + 1);
     });
     connect(&m_rollCall->sheet(), &QAbstractItemModel::modelReset, m_grid, &QTableView::resizeColumnsToContents);
+    // The marks are longer than what the columns held when imported.
+    connect(&m_rollCall->sheet(), &QAbstractItemModel::dataChanged, m_grid,
+            [this](const QModelIndex& topLeft) { m_grid->resizeColumnToContents(topLeft.column()); });
     connect(m_rollCall, &ImportRollCall::rowCalled, m_grid, [this](int dataRow) { m_grid->selectRow(dataRow - 1); });
 
-    m_pause->setObjectName(QStringLiteral("jiangetime"));
-    m_pause->setRange(1, 99999999);
-    m_pause->setSingleStep(100);
-    m_pause->setValue(m_rollCall->pause());
     m_row->setObjectName(QStringLiteral("currentrow"));
     m_row->setReadOnly(true);
     m_row->setMaximumWidth(80);
     m_start->setObjectName(QStringLiteral("pausebt"));
     auto* stop = new QPushButton(QStringLiteral("停止"));
     stop->setObjectName(QStringLiteral("stopbt"));
-    connect(m_pause, &QSpinBox::valueChanged, m_rollCall, &RollCallPacing::jiangetimeChange);
     connect(m_start, &QPushButton::clicked, m_rollCall, &RollCallPacing::pausebtClick);
     connect(stop, &QPushButton::clicked, m_rollCall, &RollCallPacing::stopbtClick);
     connect(m_rollCall, &RollCallPacing::changed, this, &Tcar_jgdianming_import_frm::showState);
@@ -75,8 +73,7 @@ Tcar_jgdianming_import_frm::Tcar_jgdianming_import_frm(ImportRollCall* rollCall,
     inside->addWidget(m_grid);
     auto* controls = new QHBoxLayout;
     controls->addWidget(new QLabel(QStringLiteral("时间间隔:")));
-    controls->addWidget(m_pause);
-    controls->addWidget(new QLabel(QStringLiteral("毫秒")));
+    controls->addWidget(PauseSpinBox(*m_rollCall));
     controls->addSpacing(12);
     controls->addWidget(new QLabel(QStringLiteral("当前行:")));
     controls->addWidget(m_row);

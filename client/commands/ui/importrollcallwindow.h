@@ -6,7 +6,6 @@ class ImportRollCall;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QSpinBox;
 class QTableView;
 
 // "从文件导入列表": the imported table with its menu ("导入", "导出", "清空") and the paced roll
@@ -26,7 +25,6 @@ private:
 
     ImportRollCall* m_rollCall;
     QTableView* m_grid;
-    QSpinBox* m_pause;
     QLineEdit* m_row;
     QProgressBar* m_progress;
     QPushButton* m_start;

@@ -7,7 +7,6 @@ class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QSpinBox;
 
 // "间隔点名": the window of one paced roll call; it stays on top of the main window and closes
 // when the calls end.
@@ -28,7 +27,6 @@ private:
 
     IntervalRollCall* m_rollCall;
     QLabel* m_status;
-    QSpinBox* m_pause;
     QProgressBar* m_progress;
     QCheckBox* m_loop;
     QPushButton* m_start;

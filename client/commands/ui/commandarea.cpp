@@ -110,15 +110,16 @@ void CommandArea::openImportRollCall()
 
 void CommandArea::startRollCall(GridView& view, const VehicleOfRow& vehicleOfRow)
 {
+    const QList<int> rows = view.selectedModelRows();
+    if (rows.isEmpty()) {
+        return;
+    }
     QList<RollCallEntry> entries;
-    for (const int row : view.selectedModelRows()) {
+    for (const int row : rows) {
         if (const std::optional<int> number = vehicleOfRow(row)) {
             const TCarInfo* car = m_services.registries.FindCarById(*number);
             entries.append({*number, car != nullptr ? TrimText(car->plate).toUpper() : QString(), row});
         }
-    }
-    if (view.selectedModelRows().isEmpty()) {
-        return;
     }
     const auto focusRow = [&view](int row) {
         if (row >= 0 && row < view.gridModel().rowCount() && view.viewRow(row) >= 0) {

@@ -52,17 +52,17 @@ QVariant initialValue(const CommandInput& input, const QDateTime& now)
 
 } // namespace
 
-CommandForm::CommandForm(const CommandFormSpec& spec, QString title, const Clock& clock)
-    : m_spec(spec)
+CommandForm::CommandForm(const CommandFormDefinition& definition, QString title, const Clock& clock)
+    : m_definition(definition)
     , m_title(std::move(title))
     , m_clock(clock)
 {
     const QDateTime now = m_clock.now();
-    for (const CommandInput& input : m_spec.inputs) {
+    for (const CommandInput& input : m_definition.inputs) {
         m_inputs.insert(input.key, {initialValue(input, now), input.minimum, input.maximum, input.label});
     }
-    if (!m_spec.queryTitleKey.isEmpty() && m_title.contains(u"查询")) {
-        setValue(m_spec.queryTitleKey, 1);
+    if (!m_definition.queryTitleKey.isEmpty() && m_title.contains(u"查询")) {
+        setValue(m_definition.queryTitleKey, 1);
     }
 }
 
@@ -75,11 +75,11 @@ const CommandForm::InputState& CommandForm::state(const QString& key) const
 
 bool CommandForm::enabled(const QString& key) const
 {
-    const CommandInput* input = m_spec.input(key);
+    const CommandInput* input = m_definition.input(key);
     if (input == nullptr || input->alwaysDisabled) {
         return false;
     }
-    return std::none_of(m_spec.rules.cbegin(), m_spec.rules.cend(), [&](const FormRule& rule) {
+    return std::none_of(m_definition.rules.cbegin(), m_definition.rules.cend(), [&](const FormRule& rule) {
         return rule.kind == RuleKind::Disables && rule.targets.contains(key) && holds(rule.key, rule.value);
     });
 }
@@ -87,7 +87,7 @@ bool CommandForm::enabled(const QString& key) const
 void CommandForm::setValue(const QString& key, const QVariant& value)
 {
     const auto found = m_inputs.find(key);
-    const CommandInput* input = m_spec.input(key);
+    const CommandInput* input = m_definition.input(key);
     if (found == m_inputs.end() || input == nullptr) {
         return;
     }
@@ -107,7 +107,7 @@ void CommandForm::setValue(const QString& key, const QVariant& value)
 
 void CommandForm::applyRules(const QString& key)
 {
-    for (const FormRule& rule : m_spec.rules) {
+    for (const FormRule& rule : m_definition.rules) {
         if (rule.key != key) {
             continue;
         }
@@ -157,14 +157,14 @@ void CommandForm::applyRules(const QString& key)
 
 void CommandForm::restore(const QString& key)
 {
-    if (const CommandInput* input = m_spec.input(key)) {
+    if (const CommandInput* input = m_definition.input(key)) {
         m_inputs[key] = {initialValue(*input, m_clock.now()), input->minimum, input->maximum, m_inputs[key].label};
     }
 }
 
 std::optional<QString> CommandForm::refusal() const
 {
-    for (const PayloadCheck& check : m_spec.checks) {
+    for (const PayloadCheck& check : m_definition.checks) {
         const bool passes = [&] {
             switch (check.kind) {
             case CheckKind::ValidIp: return IsValidIp(TrimText(text(check.key)));
@@ -182,16 +182,16 @@ std::optional<QString> CommandForm::refusal() const
 
 QString CommandForm::payload(const TCarInfo* car, bool intervalLimitOn) const
 {
-    if (m_spec.payloadCode.isEmpty()) {
+    if (m_definition.payloadCode.isEmpty()) {
         return {};
     }
-    QString payload = m_spec.payloadCode;
-    const auto variant = std::find_if(m_spec.variants.cbegin(), m_spec.variants.cend(),
+    QString payload = m_definition.payloadCode;
+    const auto variant = std::find_if(m_definition.variants.cbegin(), m_definition.variants.cend(),
                                       [&](const PayloadVariant& one) { return holds(one.key, one.value); });
-    if (variant != m_spec.variants.cend() && variant->fixed) {
+    if (variant != m_definition.variants.cend() && variant->fixed) {
         return payload + u',' + *variant->fixed;
     }
-    for (const PayloadField& one : variant != m_spec.variants.cend() ? variant->fields : m_spec.fields) {
+    for (const PayloadField& one : variant != m_definition.variants.cend() ? variant->fields : m_definition.fields) {
         payload += u',' + field(one, car, intervalLimitOn);
     }
     return payload;
@@ -247,7 +247,7 @@ bool CommandForm::btnOkClick(const QList<int>& vehicleIds, const Registries& reg
         return false;
     }
     try {
-        if (m_spec.perVehicle()) {
+        if (m_definition.perVehicle()) {
             for (const int vehicleId : vehicleIds) {
                 if (const TCarInfo* car = registries.FindCarById(vehicleId)) {
                     sender.SendCMD(vehicleId, payload(car, intervalLimitOn));
@@ -260,7 +260,7 @@ bool CommandForm::btnOkClick(const QList<int>& vehicleIds, const Registries& reg
             }
         }
     } catch (const std::exception& error) {
-        WriteLog(CommandLogPrefix(m_spec.family) + QString::fromLocal8Bit(error.what()));
+        WriteLog(CommandLogPrefix(m_definition.family) + QString::fromLocal8Bit(error.what()));
     }
     return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commandformspec.h"
+#include "commandformdefinition.h"
 
 #include <QHash>
 #include <QVariant>
@@ -25,9 +25,9 @@ public:
         QString label;
     };
 
-    CommandForm(const CommandFormSpec& spec, QString title, const Clock& clock);
+    CommandForm(const CommandFormDefinition& definition, QString title, const Clock& clock);
 
-    const CommandFormSpec& spec() const { return m_spec; }
+    const CommandFormDefinition& definition() const { return m_definition; }
     const QString& title() const { return m_title; }
     const InputState& state(const QString& key) const;
     QVariant value(const QString& key) const { return state(key).value; }
@@ -55,7 +55,7 @@ private:
     void applyRules(const QString& key);
     void restore(const QString& key);
 
-    const CommandFormSpec& m_spec;
+    const CommandFormDefinition& m_definition;
     QString m_title;
     const Clock& m_clock;
     QHash<QString, InputState> m_inputs;

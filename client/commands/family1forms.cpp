@@ -1,5 +1,5 @@
 #include "carinfo.h"
-#include "commandformspec.h"
+#include "commandformdefinition.h"
 
 namespace {
 
@@ -12,14 +12,14 @@ const QString Phone = QStringLiteral("电话号码");
 const QString LongMoment = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QString ShortMoment = QStringLiteral("yy:MM:dd:HH:mm:ss");
 
-CommandFormSpec form(int code)
+CommandFormDefinition form(int code)
 {
     return {code, Family1};
 }
 
 } // namespace
 
-QList<CommandFormSpec> Family1Forms()
+QList<CommandFormDefinition> Family1Forms()
 {
     const QStringList a1 = {QStringLiteral("支持断电断油"), QStringLiteral("不支持断电断油")};
     const QStringList a2 = {QStringLiteral("打开自动监控"), QStringLiteral("关闭自动监控")};

@@ -1,4 +1,4 @@
-#include "commandformspec.h"
+#include "commandformdefinition.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ constexpr double MaxLongitude = 179.999999;
 constexpr double MaxLatitude = 89.999999;
 const QStringList Box = {u"lngLow"_qs, u"latLow"_qs, u"lngHigh"_qs, u"latHigh"_qs};
 
-CommandFormSpec form(int code)
+CommandFormDefinition form(int code)
 {
     return {code, Family8};
 }
@@ -144,7 +144,7 @@ QList<CommandInput> phoneAlarmBoxes()
 
 } // namespace
 
-QList<CommandFormSpec> Family8Forms()
+QList<CommandFormDefinition> Family8Forms()
 {
     const QStringList b1 = {QStringLiteral("虚拟查询"), QStringLiteral("定位数据有效时速度有效"), QStringLiteral("不论定位数据是否有效速度都有效")};
     const QStringList b2 = {QStringLiteral("查询现有设置"), QStringLiteral("取消越界报警，改为防爆功能"),
@@ -348,10 +348,10 @@ QList<CommandFormSpec> Family8Forms()
     };
 }
 
-QList<CommandFormSpec> Jt808Forms()
+QList<CommandFormDefinition> Jt808Forms()
 {
     return {
-        CommandFormSpec(800, Jt808).headed(QStringLiteral("调度信息下发")).startingWith(u"10"_qs)
+        CommandFormDefinition(800, Jt808).headed(QStringLiteral("调度信息下发")).startingWith(u"10"_qs)
             .with({Lines(u"content"_qs, QStringLiteral("内容")), Check(u"urgent"_qs, QStringLiteral("紧急")), Check(u"reserved"_qs, QStringLiteral("保留")),
                    Check(u"display"_qs, QStringLiteral("终端显示器显示")), Check(u"tts"_qs, QStringLiteral("终端TTS播读")),
                    Check(u"advert"_qs, QStringLiteral("广告屏显示"))})

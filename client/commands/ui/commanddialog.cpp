@@ -110,13 +110,13 @@ void CommandDialog::load(std::unique_ptr<CommandForm> form, Confirm confirm)
     qDeleteAll(m_group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
     m_grid = new QGridLayout(m_group);
 
-    const CommandFormSpec& spec = m_form->spec();
-    setObjectName(CommandDialogName(spec.family));
+    const CommandFormDefinition& definition = m_form->definition();
+    setObjectName(CommandDialogName(definition.family));
     setWindowTitle(m_form->title());
-    m_group->setObjectName(QStringLiteral("cgbCMD%1").arg(spec.code));
-    m_group->setTitle(spec.heading);
+    m_group->setObjectName(QStringLiteral("cgbCMD%1").arg(definition.code));
+    m_group->setTitle(definition.heading);
     int slot = 0;
-    for (const CommandInput& input : spec.inputs) {
+    for (const CommandInput& input : definition.inputs) {
         QWidget* widget = makeInput(input);
         widget->setObjectName(input.key);
         m_widgets.insert(input.key, widget);
@@ -130,7 +130,7 @@ void CommandDialog::focusFirstInput()
 {
     // The buttons were made before the inputs: the inputs go first when tabbing.
     QWidget* previous = nullptr;
-    for (const CommandInput& input : m_form->spec().inputs) {
+    for (const CommandInput& input : m_form->definition().inputs) {
         QWidget* widget = m_widgets.value(input.key);
         if (previous != nullptr) {
             setTabOrder(previous, widget);
@@ -140,7 +140,7 @@ void CommandDialog::focusFirstInput()
     if (previous != nullptr) {
         setTabOrder(previous, findChild<QPushButton*>(QStringLiteral("btnOk")));
     }
-    for (const CommandInput& input : m_form->spec().inputs) {
+    for (const CommandInput& input : m_form->definition().inputs) {
         if (m_form->enabled(input.key)) {
             m_widgets.value(input.key)->setFocus();
             return;
@@ -231,7 +231,7 @@ QWidget* CommandDialog::makeInput(const CommandInput& input)
 
 void CommandDialog::place(const CommandInput& input, QWidget* widget, int slot)
 {
-    const int columns = m_form->spec().columns;
+    const int columns = m_form->definition().columns;
     const int row = slot / columns;
     const int column = (slot % columns) * 2;
     const bool labelled = input.kind != InputKind::Check && input.kind != InputKind::Buttons && input.kind != InputKind::Choice;

@@ -27,11 +27,11 @@ CommandDialogHost::CommandDialogHost(QWidget& window, const Clock& clock, Send s
 void CommandDialogHost::open(int code, CommandKind kind, const QList<int>& vehicleIds, const QString& menuCaption)
 {
     const CommandFamily family = familyOf(kind);
-    const CommandFormSpec* spec = FindCommandForm(family, code);
-    if (spec == nullptr) {
+    const CommandFormDefinition* definition = FindCommandForm(family, code);
+    if (definition == nullptr) {
         return;
     }
-    auto form = std::make_unique<CommandForm>(*spec, spec->title.value_or(menuCaption), m_clock);
+    auto form = std::make_unique<CommandForm>(*definition, definition->title.value_or(menuCaption), m_clock);
     CommandDialog::Confirm confirm = [send = m_send, vehicleIds](const CommandForm& shown) { return send(shown, vehicleIds); };
     CommandDialog* dialog = nullptr;
     if (family == CommandFamily::Family8 && m_family8) {

@@ -46,16 +46,16 @@ protected:
 // Showing a form changes nothing in it: every dialog sends what its form sends as opened.
 TEST_F(CommandDialogTest, EveryFormIsShownAsItOpens)
 {
-    for (const QList<CommandFormSpec>& forms : {Family1Forms(), Family8Forms(), Jt808Forms()}) {
-        for (const CommandFormSpec& spec : forms) {
-            const std::unique_ptr<CommandForm> fresh = form(spec.family, spec.code);
-            const std::unique_ptr<CommandDialog> shown = dialog(spec.family, spec.code);
-            EXPECT_EQ(shown->form().payload(), fresh->payload()) << spec.code;
-            EXPECT_EQ(shown->objectName(), CommandDialogName(spec.family));
-            EXPECT_NE(shown->findChild<QWidget*>(QStringLiteral("cgbCMD%1").arg(spec.code)), nullptr);
-            for (const CommandInput& one : spec.inputs) {
-                ASSERT_NE(shown->input(one.key), nullptr) << spec.code << ' ' << one.key.toStdString();
-                EXPECT_EQ(shown->input(one.key)->isEnabled(), fresh->enabled(one.key)) << spec.code << ' ' << one.key.toStdString();
+    for (const QList<CommandFormDefinition>& forms : {Family1Forms(), Family8Forms(), Jt808Forms()}) {
+        for (const CommandFormDefinition& definition : forms) {
+            const std::unique_ptr<CommandForm> fresh = form(definition.family, definition.code);
+            const std::unique_ptr<CommandDialog> shown = dialog(definition.family, definition.code);
+            EXPECT_EQ(shown->form().payload(), fresh->payload()) << definition.code;
+            EXPECT_EQ(shown->objectName(), CommandDialogName(definition.family));
+            EXPECT_NE(shown->findChild<QWidget*>(QStringLiteral("cgbCMD%1").arg(definition.code)), nullptr);
+            for (const CommandInput& one : definition.inputs) {
+                ASSERT_NE(shown->input(one.key), nullptr) << definition.code << ' ' << one.key.toStdString();
+                EXPECT_EQ(shown->input(one.key)->isEnabled(), fresh->enabled(one.key)) << definition.code << ' ' << one.key.toStdString();
             }
         }
     }

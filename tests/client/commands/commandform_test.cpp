@@ -26,16 +26,16 @@ class CommandFormTest : public ::testing::Test, public CommandFixture {
 protected:
     CommandForm open(CommandFamily family, int code, const QString& title = QStringLiteral("指令"))
     {
-        const CommandFormSpec* spec = FindCommandForm(family, code);
-        EXPECT_NE(spec, nullptr) << code;
-        return CommandForm(*spec, title, clock);
+        const CommandFormDefinition* definition = FindCommandForm(family, code);
+        EXPECT_NE(definition, nullptr) << code;
+        return CommandForm(*definition, title, clock);
     }
     // The payload the form sends, or the message of its refusal.
     QString outcome(const PayloadCase& one)
     {
         CommandForm form = open(one.family, one.code, one.title);
         for (const auto& [key, value] : one.inputs) {
-            EXPECT_NE(form.spec().input(key), nullptr) << one.name << ": no input " << key.toStdString();
+            EXPECT_NE(form.definition().input(key), nullptr) << one.name << ": no input " << key.toStdString();
             form.setValue(key, value);
         }
         return form.refusal().value_or(form.payload());

@@ -1,4 +1,4 @@
-#include "commandformspec.h"
+#include "commandformdefinition.h"
 
 #include <QHash>
 
@@ -262,96 +262,96 @@ FormRule HintsBy(const QString& key, const QString& target, const QString& choic
     return rule;
 }
 
-CommandFormSpec::CommandFormSpec(int commandCode, CommandFamily commandFamily)
+CommandFormDefinition::CommandFormDefinition(int commandCode, CommandFamily commandFamily)
     : code(commandCode)
     , family(commandFamily)
     , payloadCode(QString::number(commandCode))
 {
 }
 
-CommandFormSpec& CommandFormSpec::titled(const QString& text)
+CommandFormDefinition& CommandFormDefinition::titled(const QString& text)
 {
     title = text;
     return *this;
 }
 
-CommandFormSpec& CommandFormSpec::headed(const QString& text)
+CommandFormDefinition& CommandFormDefinition::headed(const QString& text)
 {
     heading = text;
     return *this;
 }
 
-CommandFormSpec& CommandFormSpec::inColumns(int count)
+CommandFormDefinition& CommandFormDefinition::inColumns(int count)
 {
     columns = count;
     return *this;
 }
 
-CommandFormSpec& CommandFormSpec::with(const QList<CommandInput>& list)
+CommandFormDefinition& CommandFormDefinition::with(const QList<CommandInput>& list)
 {
     inputs = list;
     return *this;
 }
 
-CommandFormSpec& CommandFormSpec::sending(const QList<PayloadField>& list)
+CommandFormDefinition& CommandFormDefinition::sending(const QList<PayloadField>& list)
 {
     fields = list;
     return *this;
 }
 
-CommandFormSpec& CommandFormSpec::sendingWhen(const QString& key, int value, const QString& fixed)
+CommandFormDefinition& CommandFormDefinition::sendingWhen(const QString& key, int value, const QString& fixed)
 {
     variants.append({key, value, fixed, {}});
     return *this;
 }
 
-CommandFormSpec& CommandFormSpec::sendingWhen(const QString& key, int value, const QList<PayloadField>& list)
+CommandFormDefinition& CommandFormDefinition::sendingWhen(const QString& key, int value, const QList<PayloadField>& list)
 {
     variants.append({key, value, std::nullopt, list});
     return *this;
 }
 
-CommandFormSpec& CommandFormSpec::checking(CheckKind kind, const QString& key, const QString& message, const QString& other)
+CommandFormDefinition& CommandFormDefinition::checking(CheckKind kind, const QString& key, const QString& message, const QString& other)
 {
     checks.append({kind, key, other, message});
     return *this;
 }
 
-CommandFormSpec& CommandFormSpec::ruled(const QList<FormRule>& list)
+CommandFormDefinition& CommandFormDefinition::ruled(const QList<FormRule>& list)
 {
     rules = list;
     return *this;
 }
 
-CommandFormSpec& CommandFormSpec::startingWith(const QString& text)
+CommandFormDefinition& CommandFormDefinition::startingWith(const QString& text)
 {
     payloadCode = text;
     return *this;
 }
 
-CommandFormSpec& CommandFormSpec::queryTitleSets(const QString& key)
+CommandFormDefinition& CommandFormDefinition::queryTitleSets(const QString& key)
 {
     queryTitleKey = key;
     return *this;
 }
 
-const CommandInput* CommandFormSpec::input(const QString& key) const
+const CommandInput* CommandFormDefinition::input(const QString& key) const
 {
     const auto found = std::find_if(inputs.cbegin(), inputs.cend(), [&](const CommandInput& one) { return one.key == key; });
     return found == inputs.cend() ? nullptr : &*found;
 }
 
-bool CommandFormSpec::perVehicle() const
+bool CommandFormDefinition::perVehicle() const
 {
     return std::any_of(fields.cbegin(), fields.cend(), [](const PayloadField& field) { return field.limit != nullptr; });
 }
 
-const CommandFormSpec* FindCommandForm(CommandFamily family, int code)
+const CommandFormDefinition* FindCommandForm(CommandFamily family, int code)
 {
-    static const QHash<std::pair<int, int>, CommandFormSpec> forms = [] {
-        QHash<std::pair<int, int>, CommandFormSpec> all;
-        for (const QList<CommandFormSpec>& familyForms : {Family1Forms(), Family8Forms(), Jt808Forms()}) {
-            for (const CommandFormSpec& form : familyForms) {
+    static const QHash<std::pair<int, int>, CommandFormDefinition> forms = [] {
+        QHash<std::pair<int, int>, CommandFormDefinition> all;
+        for (const QList<CommandFormDefinition>& familyForms : {Family1Forms(), Family8Forms(), Jt808Forms()}) {
+            for (const CommandFormDefinition& form : familyForms) {
                 all.insert({int(form.family), form.code}, form);
             }
         }

@@ -185,7 +185,7 @@ FormRule Clears(const QString& key, const QString& target);
 FormRule MaximumBy(const QString& key, const QString& target, const QList<double>& maxima);
 FormRule HintsBy(const QString& key, const QString& target, const QString& choice, const QList<HintCase>& hints);
 
-struct CommandFormSpec {
+struct CommandFormDefinition {
     int code = 0;
     CommandFamily family = CommandFamily::Family1;
     // A fixed window title; without one, the opening entry's caption.
@@ -202,25 +202,25 @@ struct CommandFormSpec {
     // A title holding "查询" sets this input to 1.
     QString queryTitleKey;
 
-    CommandFormSpec(int code, CommandFamily family);
-    CommandFormSpec& titled(const QString& text);
-    CommandFormSpec& headed(const QString& text);
-    CommandFormSpec& inColumns(int count);
-    CommandFormSpec& with(const QList<CommandInput>& list);
-    CommandFormSpec& sending(const QList<PayloadField>& list);
-    CommandFormSpec& sendingWhen(const QString& key, int value, const QString& fixed);
-    CommandFormSpec& sendingWhen(const QString& key, int value, const QList<PayloadField>& list);
-    CommandFormSpec& checking(CheckKind kind, const QString& key, const QString& message, const QString& other = {});
-    CommandFormSpec& ruled(const QList<FormRule>& list);
-    CommandFormSpec& startingWith(const QString& code);
-    CommandFormSpec& queryTitleSets(const QString& key);
+    CommandFormDefinition(int code, CommandFamily family);
+    CommandFormDefinition& titled(const QString& text);
+    CommandFormDefinition& headed(const QString& text);
+    CommandFormDefinition& inColumns(int count);
+    CommandFormDefinition& with(const QList<CommandInput>& list);
+    CommandFormDefinition& sending(const QList<PayloadField>& list);
+    CommandFormDefinition& sendingWhen(const QString& key, int value, const QString& fixed);
+    CommandFormDefinition& sendingWhen(const QString& key, int value, const QList<PayloadField>& list);
+    CommandFormDefinition& checking(CheckKind kind, const QString& key, const QString& message, const QString& other = {});
+    CommandFormDefinition& ruled(const QList<FormRule>& list);
+    CommandFormDefinition& startingWith(const QString& code);
+    CommandFormDefinition& queryTitleSets(const QString& key);
 
     const CommandInput* input(const QString& key) const;
     bool perVehicle() const;
 };
 
 // Every form of the three dialogs; nothing for a code without one.
-const CommandFormSpec* FindCommandForm(CommandFamily family, int code);
-QList<CommandFormSpec> Family1Forms();
-QList<CommandFormSpec> Family8Forms();
-QList<CommandFormSpec> Jt808Forms();
+const CommandFormDefinition* FindCommandForm(CommandFamily family, int code);
+QList<CommandFormDefinition> Family1Forms();
+QList<CommandFormDefinition> Family8Forms();
+QList<CommandFormDefinition> Jt808Forms();

@@ -19,9 +19,41 @@ VehicleDetailSave::VehicleDetailSave(VehicleDetail& detail, VehicleRegistry& veh
 {
 }
 
-void VehicleDetailSave::tell(const QString& text)
+namespace {
+
+void Tell(Prompter& prompter, const QString& text)
 {
-    m_prompter.messageBox(text, u"提示"_qs, PromptIcon::Information, PromptButtons::Ok);
+    prompter.messageBox(text, u"提示"_qs, PromptIcon::Information, PromptButtons::Ok);
+}
+
+} // namespace
+
+bool CollectShownVehicle(VehicleDetail& detail, Prompter& prompter)
+{
+    if (detail.vehicleNumber().isEmpty()) {
+        Tell(prompter, u"抱歉，资料不完整或为空！"_qs);
+        return false;
+    }
+    if (!detail.CollectVehicleDetail()) {
+        Tell(prompter, u"抱歉，资料不完整！"_qs);
+        return false;
+    }
+    return true;
+}
+
+bool ApplyShownVehicle(VehicleDetail& detail, VehicleRegistry& vehicles, Prompter& prompter,
+                       const std::function<void(const QString& vehicleNumber, qsizetype position)>& refreshRow, int vehicleId)
+{
+    const qsizetype position = vehicles.IndexOfCarById(vehicleId);
+    if (position < 0 || !detail.ApplyVehicleDetail(*vehicles.at(position))) {
+        Tell(prompter, u"抱歉，保存数据出错! "_qs);
+        return false;
+    }
+    Tell(prompter, u"车辆资料保存成功! "_qs);
+    if (refreshRow) {
+        refreshRow(detail.vehicleNumber(), position);
+    }
+    return true;
 }
 
 bool VehicleDetailSave::Save()
@@ -31,13 +63,7 @@ bool VehicleDetailSave::Save()
             != PromptAnswer::Yes) {
         return false;
     }
-    const QString number = m_detail.vehicleNumber();
-    if (number.isEmpty()) {
-        tell(u"抱歉，资料不完整或为空！"_qs);
-        return false;
-    }
-    if (!m_detail.CollectVehicleDetail()) {
-        tell(u"抱歉，资料不完整！"_qs);
+    if (!CollectShownVehicle(m_detail, m_prompter)) {
         return false;
     }
     const int vehicleId = m_detail.editedCar().vehicleId;
@@ -45,17 +71,8 @@ bool VehicleDetailSave::Save()
         VehicleStatements::Send(m_link, VehicleStatements::VehicleUpdate(m_detail.editedCar(), vehicleId));
     } catch (const std::exception& error) {
         WriteLog(u"车辆资料保存："_qs + QString::fromLocal8Bit(error.what()));
-        tell(u"抱歉，数据传输超时，资料修改失败！"_qs);
+        Tell(m_prompter, u"抱歉，数据传输超时，资料修改失败！"_qs);
         return false;
     }
-    const qsizetype position = m_vehicles.IndexOfCarById(vehicleId);
-    if (position < 0 || !m_detail.ApplyVehicleDetail(*m_vehicles.at(position))) {
-        tell(u"抱歉，保存数据出错! "_qs);
-        return false;
-    }
-    tell(u"车辆资料保存成功! "_qs);
-    if (m_refreshRow) {
-        m_refreshRow(number, position);
-    }
-    return true;
+    return ApplyShownVehicle(m_detail, m_vehicles, m_prompter, m_refreshRow, vehicleId);
 }

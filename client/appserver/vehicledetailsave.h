@@ -9,6 +9,14 @@ class Prompter;
 class VehicleDetail;
 class VehicleRegistry;
 
+// The panel's vehicle into the editing buffers; false, after telling why, when the panel shows no
+// vehicle or a row's text does not convert.
+bool CollectShownVehicle(VehicleDetail& detail, Prompter& prompter);
+// The panel applied to the registry's vehicle of that number and the vehicle list's row
+// rewritten, the outcome told; false when the vehicle is gone or a row does not convert.
+bool ApplyShownVehicle(VehicleDetail& detail, VehicleRegistry& vehicles, Prompter& prompter,
+                       const std::function<void(const QString& vehicleNumber, qsizetype position)>& refreshRow, int vehicleId);
+
 // "保存" of the vehicle detail panel: asks, collects the panel, sends the vehicle update over
 // the link and applies the panel to the registry vehicle, telling the user each outcome.
 class VehicleDetailSave {
@@ -28,8 +36,6 @@ public:
     bool Save();
 
 private:
-    void tell(const QString& text);
-
     VehicleDetail& m_detail;
     VehicleRegistry& m_vehicles;
     Prompter& m_prompter;

@@ -9,6 +9,7 @@
 #include "sysconfig.h"
 #include "textutil.h"
 #include "vehicledetail.h"
+#include "vehicledetailsave.h"
 #include "vehicleregistry.h"
 #include "vehiclestatements.h"
 
@@ -27,15 +28,7 @@ VehicleRequests::VehicleRequests(VehicleDetail& detail, VehicleRegistry& vehicle
 
 bool VehicleRequests::collected()
 {
-    if (m_detail.vehicleNumber().isEmpty()) {
-        tell(QStringLiteral("抱歉，资料不完整或为空！"));
-        return false;
-    }
-    if (!m_detail.CollectVehicleDetail()) {
-        tell(QStringLiteral("抱歉，资料不完整！"));
-        return false;
-    }
-    return true;
+    return CollectShownVehicle(m_detail, m_prompter);
 }
 
 void VehicleRequests::tell(const QString& text)
@@ -107,15 +100,7 @@ void VehicleRequests::lybtClick()
         return;
     }
     VehicleStatements::Send(m_link, VehicleStatements::OwnerMessageUpdate(message, vehicleId));
-    const qsizetype position = m_vehicles.IndexOfCarById(vehicleId);
-    if (position >= 0 && m_detail.ApplyVehicleDetail(*m_vehicles.at(position))) {
-        tell(QStringLiteral("车辆资料保存成功! "));
-        if (m_hooks.RefreshVehicleRow) {
-            m_hooks.RefreshVehicleRow(number, position);
-        }
-    } else {
-        tell(QStringLiteral("抱歉，保存数据出错! "));
-    }
+    ApplyShownVehicle(m_detail, m_vehicles, m_prompter, m_hooks.RefreshVehicleRow, vehicleId);
     m_link.SendData(LinkKinds::OwnerMessage, terminal, message);
 }
 

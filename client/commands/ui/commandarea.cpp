@@ -103,7 +103,11 @@ void CommandArea::openImportRollCall()
 {
     auto* rollCall = new ImportRollCall(m_services.registries, m_services.link, m_services.prompter, m_services.flags, m_services.config,
                                         m_addToLiveTable);
-    auto* window = new Tcar_jgdianming_import_frm(rollCall, &m_window);
+    showCentred(new Tcar_jgdianming_import_frm(rollCall, &m_window));
+}
+
+void CommandArea::showCentred(QWidget* window)
+{
     window->move(m_window.geometry().center() - window->rect().center());
     window->show();
 }
@@ -128,10 +132,7 @@ void CommandArea::startRollCall(GridView& view, const VehicleOfRow& vehicleOfRow
     };
     auto* rollCall = new IntervalRollCall(std::move(entries), m_services.registries, m_services.link, m_services.flags, m_services.config,
                                           {m_addToLiveTable, focusRow});
-    auto* window = new Tcar_jgdianming_frm(rollCall, &m_window);
-    window->adjustSize();
-    window->move(m_window.geometry().center() - window->rect().center());
-    window->show();
+    showCentred(new Tcar_jgdianming_frm(rollCall, &m_window));
 }
 
 void CommandArea::addQuickCommands(GridView& view, const VehicleOfRow& vehicleOfRow)

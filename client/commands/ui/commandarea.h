@@ -48,7 +48,7 @@ public:
     CommandArea(const CommandAreaServices& services, std::function<void(TCarInfo&)> addToLiveTable, QWidget& window);
     ~CommandArea() override;
 
-    // "发送指令", "点名呼叫" and "间隔点名" in the grid's row menu; isVehicleList: the full vehicle list.
+    // "发送指令", "点名呼叫", "间隔点名" and "从文件导入列表" in the grid's row menu; isVehicleList: the full vehicle list.
     void addTo(GridView& view, const VehicleOfRow& vehicleOfRow, bool isVehicleList);
     // "监控软快捷指令": the five quick commands, whatever the rights.
     void addQuickCommands(GridView& view, const VehicleOfRow& vehicleOfRow);
@@ -57,9 +57,7 @@ public:
     void signedIn(const QString& terminalSetPassword);
     void HideCommandMenus();
     QAction* lockButton() const { return m_lockButton; }
-    const CommandMenus& menus() const { return m_menus; }
     const IntervalLock& lock() const { return m_lock; }
-    CommandDialogHost& dialogs() { return m_dialogs; }
 
 private:
     QList<std::optional<int>> selectedNumbers(const GridView& view, const VehicleOfRow& vehicleOfRow) const;
@@ -67,6 +65,8 @@ private:
     void startRollCall(GridView& view, const VehicleOfRow& vehicleOfRow);
     // "从文件导入列表", in a window of its own.
     void openImportRollCall();
+    // Shows a roll-call window over the middle of the main window.
+    void showCentred(QWidget* window);
     // Shows the entries and groups as the menus' state has them.
     void showMenus();
     void showLock();

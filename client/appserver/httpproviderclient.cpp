@@ -34,14 +34,14 @@ QJsonObject statementBody(const QString& sql)
     return {{QStringLiteral("sql"), sql}};
 }
 
-QJsonObject batchBody(const QStringList& sqls)
+QJsonObject batchBody(const QStringList& sqls, const QString& mode = QStringLiteral("open"))
 {
     if (sqls.size() > ProviderClient::MaxBatch) {
         throw ProviderError(QStringLiteral("一次最多%1条语句").arg(ProviderClient::MaxBatch));
     }
     QJsonArray statements;
     for (const QString& sql : sqls) {
-        statements.append(QJsonObject{{QStringLiteral("mode"), QStringLiteral("open")}, {QStringLiteral("sql"), sql}});
+        statements.append(QJsonObject{{QStringLiteral("mode"), mode}, {QStringLiteral("sql"), sql}});
     }
     return {{QStringLiteral("statements"), statements}};
 }
@@ -62,17 +62,23 @@ ProviderRows rowsOf(const QJsonObject& answer)
     return rows;
 }
 
-// The rows of each statement of a batch's answer.
-QList<ProviderRows> resultsOf(const QJsonObject& answer, qsizetype statements)
+qint64 affectedOf(const QJsonObject& answer)
+{
+    return qint64(answer.value(QStringLiteral("rowsAffected")).toDouble());
+}
+
+// What each statement of a batch's answer gave, read by read.
+template <typename Read>
+auto resultsOf(const QJsonObject& answer, qsizetype statements, Read read)
 {
     const QJsonArray results = answer.value(QStringLiteral("results")).toArray();
     if (results.size() != statements) {
         throw ProviderError(QStringLiteral("应用服务器的批量应答不完整"));
     }
-    QList<ProviderRows> all;
+    QList<decltype(read(QJsonObject()))> all;
     all.reserve(results.size());
     for (const QJsonValue& result : results) {
-        all.append(rowsOf(result.toObject()));
+        all.append(read(result.toObject()));
     }
     return all;
 }
@@ -220,7 +226,7 @@ ProviderRows HttpProviderClient::open(const QString& provider, const QString& sq
 
 qint64 HttpProviderClient::execute(const QString& provider, const QString& sql)
 {
-    return qint64(post(provider, "execute", statementBody(sql)).value(QStringLiteral("rowsAffected")).toDouble());
+    return affectedOf(post(provider, "execute", statementBody(sql)));
 }
 
 QList<ProviderRows> HttpProviderClient::openBatch(const QString& provider, const QStringList& sqls)
@@ -228,7 +234,15 @@ QList<ProviderRows> HttpProviderClient::openBatch(const QString& provider, const
     if (sqls.size() <= 1) {
         return sqls.isEmpty() ? QList<ProviderRows>() : QList<ProviderRows>{open(provider, sqls.first())};
     }
-    return resultsOf(post(provider, "batch", batchBody(sqls)), sqls.size());
+    return resultsOf(post(provider, "batch", batchBody(sqls)), sqls.size(), rowsOf);
+}
+
+QList<qint64> HttpProviderClient::executeBatch(const QString& provider, const QStringList& sqls)
+{
+    if (sqls.size() <= 1) {
+        return sqls.isEmpty() ? QList<qint64>() : QList<qint64>{execute(provider, sqls.first())};
+    }
+    return resultsOf(post(provider, "batch", batchBody(sqls, QStringLiteral("execute"))), sqls.size(), affectedOf);
 }
 
 void HttpProviderClient::openBatches(const QString& provider, const QList<QStringList>& batches,
@@ -266,7 +280,7 @@ void HttpProviderClient::openBatches(const QString& provider, const QList<QStrin
         }
         try {
             const qsizetype statements = batches[next].size();
-            take(statements == 1 ? QList<ProviderRows>{rowsOf(answer.body)} : resultsOf(answer.body, statements));
+            take(statements == 1 ? QList<ProviderRows>{rowsOf(answer.body)} : resultsOf(answer.body, statements, rowsOf));
         } catch (...) {
             // The answer to the batch behind is still on its way: this connection is out of step.
             DisconnectServer();

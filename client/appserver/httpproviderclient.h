@@ -29,6 +29,7 @@ public:
     ProviderRows open(const QString& provider, const QString& sql) override;
     qint64 execute(const QString& provider, const QString& sql) override;
     QList<ProviderRows> openBatch(const QString& provider, const QStringList& sqls) override;
+    QList<qint64> executeBatch(const QString& provider, const QStringList& sqls) override;
     // The next batch goes out before the answer to the one before is read, so that the server
     // works on it while this side reads.
     void openBatches(const QString& provider, const QList<QStringList>& batches,

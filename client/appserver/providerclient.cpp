@@ -28,3 +28,12 @@ void ProviderClient::openBatches(const QString& provider, const QList<QStringLis
         take(openBatch(provider, batch));
     }
 }
+
+QList<qint64> ProviderClient::executeBatch(const QString& provider, const QStringList& sqls)
+{
+    QList<qint64> counts;
+    for (const QString& sql : sqls) {
+        counts.append(execute(provider, sql));
+    }
+    return counts;
+}

@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "commatext.h"
+#include "datetimetext.h"
 #include "inifile.h"
 #include "pumpwait.h"
 #include "registries.h"
@@ -442,5 +443,67 @@ TDM::PasswordChange TDM::ModifyPassword(const QString& currentPassword, const QS
             WriteLog(QStringLiteral("修改密码:") + error.message());
             return PasswordChange::Failed;
         }
+    });
+}
+
+bool TDM::FillOnlineStatistics(const QString& key, const QStringList& vehicleIds, QList<OnlineStatisticsRow>& workGrid,
+                               const QDateTime& start, const QDateTime& end)
+{
+    const QString LogText = QStringLiteral("生成统计数据出错！");
+    return Exclusive(m_operationRunning, LogText, false, [&] {
+        const QString online = QStringLiteral("ONLINE_#%1#").arg(key);
+        const QString carIds = QStringLiteral("ONLINECARID_#%1#").arg(key);
+        const auto dropTables = [&] {
+            for (const QString& table : {online, carIds}) {
+                try {
+                    m_provider.execute(Other, QStringLiteral("drop table ") + table);
+                } catch (const ProviderError&) {
+                    // Not there: nothing to drop.
+                }
+            }
+        };
+        const auto copyFrom = [&](const QString& source) {
+            return QStringLiteral("insert into %1(carid,gpstime,recvtime,Mileages) select  MobileID,GpsTime,Recvtime,Mileages from %2 "
+                                  "where MobileID in (select carid from %3) and ( Recvtime>=%4 and Recvtime<=%5)  ")
+                .arg(online, source, carIds, Quoted(DateTimeText::formatDateTime(start)),
+                     Quoted(DateTimeText::formatDateTime(end)));
+        };
+        bool filled = false;
+        try {
+            Operation operation(*this);
+            dropTables();
+            m_provider.execute(Other, QStringLiteral("create TABLE ") + online
+                                          + QStringLiteral(" (recno int IDENTITY (1, 1) NOT NULL ,carid int null ,gpstime datetime "
+                                                           "null,recvtime datetime null,Mileages float null) "));
+            m_provider.execute(Other, QStringLiteral("create table ") + carIds + QStringLiteral("(carid int NULL)"));
+            // One statement per vehicle, many to a round trip.
+            QStringList inserts;
+            for (const QString& vehicleId : vehicleIds) {
+                inserts.append(QStringLiteral("insert into %1(carid) values(%2)").arg(carIds, numberKey(vehicleId)));
+            }
+            for (qsizetype first = 0; first < inserts.size(); first += ProviderClient::MaxBatch) {
+                m_wait.pump();
+                m_provider.executeBatch(Other, inserts.mid(first, ProviderClient::MaxBatch));
+            }
+            m_provider.execute(Other, copyFrom(QStringLiteral("EveryDayLastGpsLog")));
+            m_provider.execute(Other, copyFrom(QStringLiteral("LastGpsLog")));
+            const ProviderRows rows = m_provider.open(Other, QStringLiteral("select * from %1 order by carid,recvtime").arg(online));
+            const qsizetype carid = rows.indexOf(u"carid");
+            const qsizetype gpstime = rows.indexOf(u"gpstime");
+            const qsizetype recvtime = rows.indexOf(u"recvtime");
+            const qsizetype mileages = rows.indexOf(u"Mileages");
+            workGrid.clear();
+            workGrid.reserve(rows.rows.size());
+            for (const QVariantList& row : rows.rows) {
+                m_wait.pump();
+                workGrid.append({row.value(carid).toString(), row.value(gpstime).toString(), row.value(recvtime).toString(),
+                                 row.value(mileages).toString()});
+            }
+            filled = true;
+            dropTables();
+        } catch (const ProviderError& error) {
+            WriteLog(LogText + error.message());
+        }
+        return filled;
     });
 }

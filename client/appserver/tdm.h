@@ -2,6 +2,7 @@
 
 #include "providerclient.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QStringList>
 
@@ -19,6 +20,14 @@ struct CommandCatalogueLists {
     QHash<QString, QString> RightsByModel;
     QHash<QString, QString> CodesByModel;
     QHash<QString, QString> NamesByModel;
+};
+
+// One row of a statistics query's work table: carid, gpstime, recvtime and Mileages as text.
+struct OnlineStatisticsRow {
+    QString vehicleId;
+    QString gpsTime;
+    QString recvTime;
+    QString mileage;
 };
 
 // The data module: every operation the client runs against the application server, each on a
@@ -60,6 +69,13 @@ public:
     // Changes the signed-in user's password after the server has confirmed the current one;
     // the link's next log-on uses the new one.
     PasswordChange ModifyPassword(const QString& currentPassword, const QString& newPassword);
+
+    // The last positions of the listed vehicles received from the start of start's day to the end
+    // of end's, each daily one and the current one, ordered by vehicle and time received, read
+    // through two work tables named after key that live only during the call. True when the
+    // work grid was filled.
+    bool FillOnlineStatistics(const QString& key, const QStringList& vehicleIds, QList<OnlineStatisticsRow>& workGrid,
+                              const QDateTime& start, const QDateTime& end);
 
     // A statement's text with its value quoted: in single quotes, single quotes doubled.
     static QString Quoted(const QString& value);

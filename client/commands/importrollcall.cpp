@@ -63,8 +63,11 @@ void ImportRollCall::N2Click()
     if (QFileInfo(fileName).suffix().compare(u"xlsx", Qt::CaseInsensitive) != 0) {
         fileName += QStringLiteral(".xlsx");
     }
+    SheetContents contents;
+    contents.rows = m_sheet.rows();
+    contents.comments = m_sheet.comments();
     QString error;
-    if (!WriteSheet(fileName, m_sheet.rows(), m_sheet.comments(), error)) {
+    if (!WriteSheet(fileName, contents, error)) {
         m_prompter.messageBox(QStringLiteral("导出失败：") + error, InformationCaption, PromptIcon::Error, PromptButtons::Ok);
         return;
     }

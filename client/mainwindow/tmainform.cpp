@@ -20,6 +20,7 @@
 #include "networksettingsdialog.h"
 #include "passwordchangedialog.h"
 #include "platebox.h"
+#include "reportentries.h"
 #include "runlog.h"
 #include "runlogview.h"
 #include "historypanel.h"
@@ -159,6 +160,21 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
     m_commandArea->addTo(*m_vehicleListView, vehicleOfListRow, true);
     m_commandArea->addTo(*m_liveView, vehicleOfLiveRow, false);
     m_commandArea->addQuickCommands(*m_liveView, vehicleOfLiveRow);
+    const ReportServices reports{core.dm, core.eventLoop, core.prompter, core.clock};
+    AddReportEntries(
+        *m_vehicleListView,
+        [this](int row) -> std::optional<Tcar_dianming_list> {
+            const VehicleGridRow& record = m_core.vehicleGrid.record(row);
+            return Tcar_dianming_list{QString::number(record.vehicleId), record.car != nullptr ? record.car->plate : QString(), row};
+        },
+        reports, *this);
+    AddReportEntries(
+        *m_liveView,
+        [this](int row) -> std::optional<Tcar_dianming_list> {
+            const LiveRow& record = m_core.liveTable.record(row);
+            return Tcar_dianming_list{QString::number(record.vehicleId), record.plate, row};
+        },
+        reports, *this);
     m_core.monitor.showVehicleListPanel = [this] { m_vehicleDock->show(); };
     m_core.mapBridge.hooks.replayVehicle = [this]() -> std::optional<QString> {
         if (!m_core.flags.ReplayMode) {

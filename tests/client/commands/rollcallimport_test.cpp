@@ -40,7 +40,9 @@ TEST(SheetFile, WritesWorkbooksThatReadBackWithTheirComments)
     const QString fileName = folder.filePath(u"列表.xlsx"_qs);
     const QList<QStringList> rows = {{u"车辆牌照"_qs, u"执行状态"_qs}, {u"粤A00001"_qs, u"点名成功"_qs}, {u"a,\"b\""_qs, QString()}};
     QString error;
-    ASSERT_TRUE(WriteSheet(fileName, rows, {{1, 0, u"点名成功"_qs, false}, {2, 0, u"点名失败：车辆不存在！"_qs, true}}, error))
+    ASSERT_TRUE(WriteSheet(fileName,
+                           {.rows = rows, .headerRows = 1, .spans = {}, .comments = {{1, 0, u"点名成功"_qs, false}, {2, 0, u"点名失败：车辆不存在！"_qs, true}}},
+                           error))
         << error.toStdString();
     const QList<QStringList> read = ReadRows(fileName);
     ASSERT_EQ(read.size(), 3);
@@ -114,11 +116,14 @@ protected:
         const QString fileName = m_folder.filePath(u"列表.xlsx"_qs);
         QString error;
         EXPECT_TRUE(WriteSheet(fileName,
-                               {{u"序号"_qs, u"车辆名称"_qs, u"车辆牌照"_qs, u"备注"_qs},
-                                {u"1"_qs, u"1号车"_qs, u"粤A00001"_qs, u"东站"_qs},
-                                {u"2"_qs, u"2号车"_qs, u"粤Z99999"_qs, QString()},
-                                {u"3"_qs, u"3号车"_qs, u" 粤A00003 "_qs, u"西站"_qs}},
-                               {}, error));
+                               {.rows = {{u"序号"_qs, u"车辆名称"_qs, u"车辆牌照"_qs, u"备注"_qs},
+                                         {u"1"_qs, u"1号车"_qs, u"粤A00001"_qs, u"东站"_qs},
+                                         {u"2"_qs, u"2号车"_qs, u"粤Z99999"_qs, QString()},
+                                         {u"3"_qs, u"3号车"_qs, u" 粤A00003 "_qs, u"西站"_qs}},
+                                .headerRows = 1,
+                                .spans = {},
+                                .comments = {}},
+                               error));
         return fileName;
     }
     void import(const QString& fileName)

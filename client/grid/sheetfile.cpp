@@ -300,7 +300,7 @@ bool ReadSheet(const QString& fileName, Sheet& sheet, QString& error)
     return false;
 }
 
-bool WriteSheet(const QString& fileName, const QList<QStringList>& rows, const QList<CellComment>& comments, QString& error)
+bool WriteSheet(const QString& fileName, const SheetContents& contents, QString& error)
 {
     QTemporaryDir folder(QFileInfo(fileName).absolutePath() + QStringLiteral("/.sheet-XXXXXX"));
     if (!folder.isValid()) {
@@ -315,16 +315,28 @@ bool WriteSheet(const QString& fileName, const QList<QStringList>& rows, const Q
         error = QStringLiteral("无法建立工作簿");
         return false;
     }
-    lxw_format* bold = workbook_add_format(workbook);
-    format_set_bold(bold);
+    lxw_format* header = workbook_add_format(workbook);
+    format_set_bold(header);
+    format_set_align(header, LXW_ALIGN_CENTER);
+    format_set_align(header, LXW_ALIGN_VERTICAL_CENTER);
+    const auto formatOf = [&](qsizetype row) { return row < contents.headerRows ? header : nullptr; };
     lxw_error result = LXW_NO_ERROR;
+    const QList<QStringList>& rows = contents.rows;
     for (qsizetype row = 0; row < rows.size() && result == LXW_NO_ERROR; ++row) {
         for (qsizetype column = 0; column < rows[row].size() && result == LXW_NO_ERROR; ++column) {
             result = worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(column), rows[row][column].toUtf8().constData(),
-                                            row == 0 ? bold : nullptr);
+                                            formatOf(row));
         }
     }
-    for (const CellComment& comment : comments) {
+    for (const CellSpan& span : contents.spans) {
+        if (result != LXW_NO_ERROR) {
+            break;
+        }
+        const QString text = rows.value(span.row).value(span.firstColumn);
+        result = worksheet_merge_range(sheet, lxw_row_t(span.row), lxw_col_t(span.firstColumn), lxw_row_t(span.row),
+                                       lxw_col_t(span.lastColumn), text.toUtf8().constData(), formatOf(span.row));
+    }
+    for (const CellComment& comment : contents.comments) {
         if (result != LXW_NO_ERROR) {
             break;
         }

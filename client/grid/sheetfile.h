@@ -26,9 +26,24 @@ struct CellComment {
     bool failed = false;
 };
 
-// Writes the rows as an Excel workbook (.xlsx), the first row bold, with the comments on their
-// cells. The file is replaced only when it was written whole; otherwise false with the reason.
-bool WriteSheet(const QString& fileName, const QList<QStringList>& rows, const QList<CellComment>& comments, QString& error);
+// Cells of one row joined into one, from the first column to the last.
+struct CellSpan {
+    int row = 0;
+    int firstColumn = 0;
+    int lastColumn = 0;
+};
+
+// What a written workbook holds: its rows, the first headerRows of them bold and centred.
+struct SheetContents {
+    QList<QStringList> rows;
+    int headerRows = 1;
+    QList<CellSpan> spans;
+    QList<CellComment> comments;
+};
+
+// Writes the contents as an Excel workbook (.xlsx). The file is replaced only when it was
+// written whole; otherwise false with the reason in error.
+bool WriteSheet(const QString& fileName, const SheetContents& contents, QString& error);
 
 // A text of comma-separated lines, fields in double quotes where they hold commas, quotes or
 // line breaks.

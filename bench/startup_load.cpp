@@ -1,5 +1,6 @@
 #include "clock.h"
 #include "httpproviderclient.h"
+#include "loopwatch.h"
 #include "localtimezone.h"
 #include "pumpwait.h"
 #include "registries.h"
@@ -11,7 +12,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -25,36 +25,6 @@ namespace {
 constexpr int Customers = 100;
 constexpr int Vehicles = 10000;
 const QString Password = QStringLiteral("bench");
-
-// The longest time between two turns of the event loop while it watches.
-class LoopWatch {
-public:
-    LoopWatch()
-    {
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = qMax(m_longest, m_sinceLast.restart());
-        });
-    }
-
-    void start()
-    {
-        m_longest = 0;
-        m_sinceLast.start();
-        m_timer.start();
-    }
-
-    qint64 stop()
-    {
-        m_timer.stop();
-        return qMax(m_longest, m_sinceLast.elapsed());
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_sinceLast;
-    qint64 m_longest = 0;
-};
 
 struct Step {
     const char* name;

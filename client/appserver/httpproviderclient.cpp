@@ -28,6 +28,9 @@ QVariant variantOf(const QJsonValue& value)
 }
 
 constexpr int SessionEnded = 401;
+// Answers from this size on, and rows from this count on, are read aside while events run.
+constexpr qsizetype LargeAnswer = 256 * 1024;
+constexpr qsizetype LargeRows = 5000;
 
 QJsonObject statementBody(const QString& sql)
 {
@@ -211,7 +214,13 @@ HttpProviderClient::Answer HttpProviderClient::receive()
         DisconnectServer();
         throw ProviderError(QStringLiteral("应用服务器没有应答"));
     }
-    answer.body = QJsonDocument::fromJson(m_received.mid(headEnd + 4, length)).object();
+    const QByteArray body = m_received.mid(headEnd + 4, length);
+    const auto parse = [&] { answer.body = QJsonDocument::fromJson(body).object(); };
+    if (body.size() >= LargeAnswer) {
+        m_wait.waitAside(parse);
+    } else {
+        parse();
+    }
     m_received.remove(0, headEnd + 4 + length);
     if (answer.status / 100 == 2 && !token.isEmpty()) {
         m_token = token;
@@ -221,7 +230,15 @@ HttpProviderClient::Answer HttpProviderClient::receive()
 
 ProviderRows HttpProviderClient::open(const QString& provider, const QString& sql)
 {
-    return rowsOf(post(provider, "open", statementBody(sql)));
+    const QJsonObject answer = post(provider, "open", statementBody(sql));
+    ProviderRows rows;
+    const auto read = [&] { rows = rowsOf(answer); };
+    if (answer.value(QStringLiteral("rows")).toArray().size() >= LargeRows) {
+        m_wait.waitAside(read);
+    } else {
+        read();
+    }
+    return rows;
 }
 
 qint64 HttpProviderClient::execute(const QString& provider, const QString& sql)

@@ -4,6 +4,10 @@
 #include <QDeadlineTimer>
 #include <QTimer>
 
+#include <atomic>
+#include <exception>
+#include <thread>
+
 namespace {
 
 // A condition that no event announces is still seen this often.
@@ -28,4 +32,27 @@ bool EventLoopWait::waitUntil(const std::function<bool()>& condition, int timeou
 void EventLoopWait::pump()
 {
     QCoreApplication::processEvents();
+}
+
+void PumpWait::waitAside(const std::function<void()>& work)
+{
+    std::atomic<bool> done = false;
+    std::exception_ptr failure;
+    QObject waker;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+        // Wakes a wait that sleeps until the next event.
+        QMetaObject::invokeMethod(&waker, [] {}, Qt::QueuedConnection);
+    });
+    while (!waitUntil([&done] { return done.load(); }, 60000)) {
+    }
+    worker.join();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }

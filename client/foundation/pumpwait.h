@@ -17,6 +17,10 @@ public:
     {
         waitUntil([] { return false; }, milliseconds);
     }
+
+    // Runs work on a thread of its own and lets events run here until it is done, so that a long
+    // piece of work keeps the window alive; rethrows what the work threw.
+    void waitAside(const std::function<void()>& work);
 };
 
 // The program's own event loop does the waiting.

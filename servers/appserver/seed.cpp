@@ -345,6 +345,7 @@ QList<SeededUser> SeedFleet(Storage& storage, const SeedOptions& options, const 
     try {
         QList<SeededUser> users = FleetSeeder(storage, options, now).run();
         storage.commit();
+        storage.analyze();
         return users;
     } catch (...) {
         storage.rollback();

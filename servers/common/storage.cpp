@@ -608,3 +608,10 @@ void Storage::notify(const QString& channel, const QString& payload)
 {
     query(QStringLiteral("SELECT pg_notify(?, ?)"), {channel, payload}, {{QStringLiteral("pg_notify"), ColumnType::Text}});
 }
+
+void Storage::analyze()
+{
+    if (m_dialect == Dialect::PostgreSQL) {
+        execute(QStringLiteral("ANALYZE"));
+    }
+}

@@ -56,6 +56,10 @@ public:
     // "t.col AS "Col", ..." for every column of the table.
     static QString selectList(const TableDef& table, const QString& alias);
 
+    // After a bulk load: on PostgreSQL, whose plans follow its statistics, the statistics made
+    // anew at once rather than when the server next gets round to it. Nothing on SQLite.
+    void analyze();
+
     ResultSet query(const QString& sql, const QVariantList& params, const QList<ResultColumn>& columns);
     // Rows of one table: "SELECT <all columns> FROM <table> t " + tail.
     ResultSet selectFrom(const TableDef& table, const QString& tail, const QVariantList& params);

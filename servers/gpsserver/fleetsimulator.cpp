@@ -41,7 +41,11 @@ FleetSimulator::FleetSimulator(QList<SimVehicle> vehicles, const Options& option
         vehicle.latitude = options.centreLatitude + (m_random.generateDouble() - 0.5) * Reach;
         vehicle.heading = int(m_random.bounded(4u)) * 90;
         vehicle.speed = vehicle.mode == SimVehicle::Mode::Moving ? 20 + m_random.bounded(70u) : 0;
-        vehicle.mileage = 1000 + m_random.bounded(100000u);
+        // Drawn for every vehicle, so that the fleet moves the same whatever it has stored.
+        const double firstMileage = 1000 + m_random.bounded(100000u);
+        if (vehicle.mileage <= 0) {
+            vehicle.mileage = firstMileage;
+        }
         vehicle.nextReport = now.addMSecs(qint64(m_random.bounded(quint32(options.intervalSeconds * 1000))));
         m_byTerminal.insert(vehicle.terminal, i);
         m_byId.insert(vehicle.id, i);
@@ -193,10 +197,14 @@ SimVehicle* FleetSimulator::byId(qint64 id)
 
 QList<SimVehicle> LoadSimVehicles(Storage& storage, int limit)
 {
+    // A vehicle's odometer goes on from its last stored position.
     const ResultSet rows = storage.query(
-        QStringLiteral("SELECT ID, Mobile_ID, Mobile_Consumer_ID, Mobile_VehicleRegistration FROM Mobile_Info ORDER BY ID"), {},
+        QStringLiteral("SELECT m.ID, m.Mobile_ID, m.Mobile_Consumer_ID, m.Mobile_VehicleRegistration, l.Mileages FROM Mobile_Info m "
+                       "LEFT JOIN LastGpsLog l ON l.MobileID = m.ID ORDER BY m.ID"),
+        {},
         {{QStringLiteral("ID"), ColumnType::Integer}, {QStringLiteral("Mobile_ID"), ColumnType::Text},
-         {QStringLiteral("Mobile_Consumer_ID"), ColumnType::Text}, {QStringLiteral("Mobile_VehicleRegistration"), ColumnType::Text}});
+         {QStringLiteral("Mobile_Consumer_ID"), ColumnType::Text}, {QStringLiteral("Mobile_VehicleRegistration"), ColumnType::Text},
+         {QStringLiteral("Mileages"), ColumnType::Real}});
     QList<SimVehicle> vehicles;
     for (const QVariantList& row : rows.rows) {
         if (limit > 0 && vehicles.size() >= limit) {
@@ -207,6 +215,7 @@ QList<SimVehicle> LoadSimVehicles(Storage& storage, int limit)
         vehicle.terminal = row[1].toString().trimmed();
         vehicle.customerId = row[2].toString().trimmed();
         vehicle.plate = row[3].toString().trimmed();
+        vehicle.mileage = row[4].toDouble();
         vehicles.append(vehicle);
     }
     return vehicles;

@@ -22,6 +22,7 @@ struct SimVehicle {
     // Roads run north-south and east-west: 0, 90, 180 or 270 degrees.
     int heading = 0;
     double speed = 0;
+    // Kilometres; the stored odometer when the vehicle has one.
     double mileage = 0;
     QDateTime nextReport;
     // Set by the terminal's commands: seconds between reports (0: the fleet's interval) and how

@@ -12,6 +12,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// Days whose labels fit side by side.
+constexpr qsizetype ReadableDays = 10;
+
+} // namespace
+
 ReportChart::ReportChart(const ReportGridModel& grid, QWidget* parent)
     : QChartView(parent)
     , m_grid(grid)
@@ -39,6 +46,8 @@ void ReportChart::reload(const QList<int>& vehicles)
     }
     m_days->clear();
     m_days->append(categories);
+    // A month of days only fits standing up.
+    m_days->setLabelsAngle(categories.size() > ReadableDays ? -90 : 0);
     if (m_grid.kind() == ReportKind::Online) {
         drawOnlineRates();
     } else {
@@ -60,7 +69,7 @@ void ReportChart::drawOnlineRates()
     }
     auto* series = new QBarSeries;
     series->append(rates);
-    series->setLabelsVisible(true);
+    series->setLabelsVisible(m_grid.days().size() <= ReadableDays);
     series->setLabelsFormat(QStringLiteral("@value"));
     series->setLabelsPrecision(3);
     chart()->addSeries(series);

@@ -103,6 +103,7 @@ QTableView* reportTable(ReportGridModel& grid, QWidget* parent)
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
+    view->setWordWrap(false);
     return view;
 }
 
@@ -153,11 +154,13 @@ QList<int> ReportGridView::selectedRows() const
 
 void ReportGridView::sizeColumns()
 {
+    // A day column holds a date and time whole, however large the font.
+    const int dayWidth = qMax(DayWidth, m_days->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16);
     for (int column = 0; column < m_grid.columnCount(); ++column) {
         const bool fixed = column < ReportGridModel::FixedColumns;
         m_fixed->setColumnHidden(column, !fixed);
         m_days->setColumnHidden(column, fixed);
-        const int width = fixed ? FixedWidths[column] : DayWidth;
+        const int width = fixed ? FixedWidths[column] : dayWidth;
         m_fixed->setColumnWidth(column, width);
         m_days->setColumnWidth(column, width);
     }

@@ -86,6 +86,7 @@ ReportWindow::ReportWindow(StatisticsReport* report, QWidget* parent)
         connect(m_grid, &ReportGridView::selectedRowsChanged, this, redraw);
     }
     resize(960, 640);
+    m_start->setFocus();
     m_report->initbtClick();
 }
 

@@ -12,6 +12,7 @@
 #include "programversion.h"
 #include "pumpuntil.h"
 #include "recordingmappage.h"
+#include "reportwindow.h"
 #include "runlog.h"
 #include "scriptedprompter.h"
 #include "serverprocess.h"
@@ -32,6 +33,7 @@
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -396,6 +398,17 @@ void WhenModal(const std::function<void(QWidget& dialog)>& act)
     });
 }
 
+// Selects the grid's rows of those vehicles, nothing else.
+void SelectVehicles(GridView& view, const std::function<int(int row)>& vehicleOfRow, const QList<int>& ids)
+{
+    view.clearSelection();
+    for (int row = 0; row < view.gridModel().rowCount(); ++row) {
+        if (ids.contains(vehicleOfRow(row))) {
+            view.selectionModel()->select(view.model()->index(view.viewRow(row), 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+}
+
 // Commands chosen in both grids' menus as the admin's rights and the terminal models allow,
 // through their dialogs, to the GPS server; the lock opened with the server's password.
 TEST(EndToEnd, CommandsFromTheGridMenusReachTheTerminals)
@@ -410,15 +423,6 @@ TEST(EndToEnd, CommandsFromTheGridMenusReachTheTerminals)
     ClientCore& core = seat.core;
     auto* list = seat.window.findChild<GridView*>(VehicleGridModel::ViewName);
     ASSERT_NE(list, nullptr);
-    const auto selectVehicles = [](GridView& view, const std::function<int(int row)>& vehicleOfRow, const QList<int>& ids) {
-        view.clearSelection();
-        for (int row = 0; row < view.gridModel().rowCount(); ++row) {
-            if (ids.contains(vehicleOfRow(row))) {
-                view.selectionModel()->select(view.model()->index(view.viewRow(row), 0),
-                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
-            }
-        }
-    };
     const auto listRow = [&](int row) { return core.vehicleGrid.record(row).vehicleId; };
     const auto liveRow = [&](int row) { return core.liveTable.record(row).vehicleId; };
     const auto action = [&](const QString& name) { return seat.window.findChild<QAction*>(name); };
@@ -426,11 +430,11 @@ TEST(EndToEnd, CommandsFromTheGridMenusReachTheTerminals)
     // Vehicle 3's model has every command; with vehicle 1's model only every second one is left.
     QMenu* send = SubMenu(list->rowMenu(), u"发送指令"_qs);
     ASSERT_NE(send, nullptr);
-    selectVehicles(*list, listRow, {3});
+    SelectVehicles(*list, listRow, {3});
     emit send->aboutToShow();
     EXPECT_TRUE(action(u"dxBarButton_CMD01"_qs)->isVisible());
     EXPECT_TRUE(action(u"dxBarButton_CMD800"_qs)->isVisible());
-    selectVehicles(*list, listRow, {1, 3});
+    SelectVehicles(*list, listRow, {1, 3});
     emit send->aboutToShow();
     EXPECT_FALSE(action(u"dxBarButton_CMD01"_qs)->isVisible());
     EXPECT_TRUE(action(u"dxBarButton_CMD06"_qs)->isVisible());
@@ -445,7 +449,7 @@ TEST(EndToEnd, CommandsFromTheGridMenusReachTheTerminals)
     // while the lock is on, sent as typed once the server's password has opened it.
     const int minimum = core.registries.FindCarById(3)->reportIntervalSms;
     ASSERT_GT(minimum, 30);
-    selectVehicles(*seat.window.liveTableView(), liveRow, {3});
+    SelectVehicles(*seat.window.liveTableView(), liveRow, {3});
     const auto trackEveryHalfMinute = [&] {
         emit SubMenu(seat.window.liveTableView()->rowMenu(), u"发送指令"_qs)->aboutToShow();
         WhenModal([](QWidget& dialog) {
@@ -477,6 +481,48 @@ TEST(EndToEnd, CommandsFromTheGridMenusReachTheTerminals)
         return core.liveTable.cell(core.liveTable.rowOfKey(3), LiveColumn::CommandState).startsWith(u"定次跟踪:间隔30秒，回传10次["_qs);
     })) << core.liveTable.cell(core.liveTable.rowOfKey(3), LiveColumn::CommandState).toStdString();
 
+    seat.close();
+}
+
+// Each report entry opens a window of its own over the chosen vehicles; without a choice, none.
+TEST(EndToEnd, ReportsOpenOverTheChosenVehicles)
+{
+    ServedFleet fleet;
+    ASSERT_TRUE(fleet.serving());
+    const std::unique_ptr<ServerProcess> gpsserver = fleet.gpsServer();
+    ASSERT_NE(gpsserver->port(), 0);
+    AdminWindow seat(fleet, fleet.appserver.port(), gpsserver->port());
+    ASSERT_TRUE(seat.start());
+    auto* list = seat.window.findChild<GridView*>(VehicleGridModel::ViewName);
+    ASSERT_NE(list, nullptr);
+    const auto entry = [&](const QString& caption) {
+        const QList<QAction*> actions = list->rowMenu().actions();
+        const auto found = std::find_if(actions.begin(), actions.end(), [&](QAction* action) { return action->text() == caption; });
+        return found != actions.end() ? *found : nullptr;
+    };
+    const auto reports = [&] { return seat.window.findChildren<ReportWindow*>(); };
+    ASSERT_NE(entry(u"车辆在线统计"_qs), nullptr);
+    ASSERT_NE(entry(u"车辆里程统计"_qs), nullptr);
+
+    list->clearSelection();
+    entry(u"车辆在线统计"_qs)->trigger();
+    EXPECT_TRUE(reports().isEmpty());
+
+    SelectVehicles(*list, [&](int row) { return seat.core.vehicleGrid.record(row).vehicleId; }, {3, 1});
+    entry(u"车辆在线统计"_qs)->trigger();
+    entry(u"车辆里程统计"_qs)->trigger();
+    const QList<ReportWindow*> opened = reports();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0]->objectName(), u"TReport_Caronline_frm"_qs);
+    EXPECT_EQ(opened[1]->objectName(), u"TReport_Carlc_frm"_qs);
+    const QAbstractItemModel* grid = opened[0]->findChild<QTableView*>()->model();
+    ASSERT_EQ(grid->rowCount(), 2);
+    QStringList plates = {grid->index(0, 1).data().toString(), grid->index(1, 1).data().toString()};
+    std::sort(plates.begin(), plates.end());
+    EXPECT_EQ(plates, (QStringList{u"粤A00001"_qs, u"粤A00003"_qs}));
+    for (ReportWindow* window : opened) {
+        window->close();
+    }
     seat.close();
 }
 

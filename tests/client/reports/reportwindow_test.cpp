@@ -51,7 +51,7 @@ TEST_F(ReportWindowTest, OpensWithItsVehiclesAndTodayAndQueriesTheChosenDays)
     EXPECT_FALSE(parts[0]->isColumnHidden(1));
     EXPECT_TRUE(parts[0]->isColumnHidden(2));
     EXPECT_TRUE(parts[1]->isColumnHidden(1));
-    EXPECT_EQ(parts[1]->columnWidth(2), 115);
+    EXPECT_GE(parts[1]->columnWidth(2), 115);
     EXPECT_EQ(parts[0]->columnWidth(0), 60);
     EXPECT_GE(parts[1]->horizontalHeader()->height(), 2 * parts[1]->fontMetrics().height());
     EXPECT_FALSE(window->findChild<QProgressBar*>()->isVisible());

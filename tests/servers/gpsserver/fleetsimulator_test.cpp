@@ -1,4 +1,7 @@
 #include "fleetsimulator.h"
+#include "storage.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +120,21 @@ TEST(FleetSimulator, CutFuelStopsTheVehicleWhereItIsUntilRestored)
     ASSERT_FALSE(restored.isEmpty());
     EXPECT_GT(restored.last().speed, 0);
     EXPECT_NE(std::pair(restored.last().longitude, restored.last().latitude), std::pair(cut.first().longitude, cut.first().latitude));
+}
+
+TEST(FleetSimulator, OdometersGoOnFromTheStoredOnes)
+{
+    QTemporaryDir folder;
+    const std::unique_ptr<Storage> storage = Storage::open(u"sqlite:"_qs + folder.filePath(u"fleet.db"_qs));
+    storage->createSchema();
+    storage->insert(u"Mobile_Info"_qs, {u"ID"_qs, u"Mobile_ID"_qs, u"Mobile_Consumer_ID"_qs, u"Mobile_VehicleRegistration"_qs},
+                    {{1, u"13800000001"_qs, u"28"_qs, u"粤A00001"_qs}, {2, u"13800000002"_qs, u"28"_qs, u"粤A00002"_qs}});
+    storage->insert(u"LastGpsLog"_qs, {u"MobileID"_qs, u"Mileages"_qs}, {{2, 54321.5}});
+    const QList<SimVehicle> loaded = LoadSimVehicles(*storage, 0);
+    ASSERT_EQ(loaded.size(), 2);
+    const FleetSimulator fleet(loaded, {}, QDateTime(QDate(2026, 12, 1), QTime(8, 0)));
+    EXPECT_GE(fleet.vehicles()[0].mileage, 1000);
+    EXPECT_EQ(fleet.vehicles()[1].mileage, 54321.5);
 }
 
 } // namespace

@@ -45,8 +45,9 @@ public:
     // The rows of each of at most MaxBatch statements in order, in one round trip; fails as a
     // whole when one statement fails.
     virtual QList<ProviderRows> openBatch(const QString& provider, const QStringList& sqls) = 0;
-    // The rows each of at most MaxBatch statements changed, run in one round trip and one
-    // transaction: when one fails, none has changed anything.
+    // The rows each of at most MaxBatch statements changed, in one round trip and one
+    // transaction where the client can send them so (then, when one fails, none has changed
+    // anything); this default runs them one at a time.
     virtual QList<qint64> executeBatch(const QString& provider, const QStringList& sqls);
     // Runs each batch as openBatch does and hands its rows to take, in order; a client may send
     // a batch before the answer to the one before has been read. Throws ProviderError for the

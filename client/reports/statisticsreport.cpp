@@ -57,6 +57,12 @@ void StatisticsReport::chaxun_btClick()
     if (m_busy || m_list.isEmpty() || startriqi > endriqi) {
         return;
     }
+    // Every day is a pair of columns for every vehicle: a range of decades would not fit.
+    if (startriqi.daysTo(endriqi) >= MaxDays) {
+        m_services.prompter.messageBox(QStringLiteral("查询的日期范围不能超过%1天！").arg(MaxDays), QStringLiteral("提示"),
+                                       PromptIcon::Information, PromptButtons::Ok);
+        return;
+    }
     setBusy(true);
     const auto done = qScopeGuard([this] {
         emit progress(0, 0);

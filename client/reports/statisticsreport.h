@@ -38,8 +38,9 @@ public:
     // The headers and a row per vehicle, no days.
     void initbtClick();
     // Fills a day pair per day of the range; nothing when the list is empty or the range runs
-    // backwards.
+    // backwards. A range of more than MaxDays is refused with a message.
     void chaxun_btClick();
+    static constexpr qint64 MaxDays = 366;
     // "导出": the grid as a workbook.
     void N1Click();
     bool busy() const { return m_busy; }

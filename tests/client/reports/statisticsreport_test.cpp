@@ -130,6 +130,18 @@ TEST_F(StatisticsReportTest, ABackwardRangeOrAnEmptyListAsksNothing)
     EXPECT_TRUE(logged().isEmpty()) << logged().join(u'\n').toStdString();
 }
 
+TEST_F(StatisticsReportTest, ARangeBeyondAYearIsRefusedWithAMessage)
+{
+    config.DBServerPort = TestTcpServer::closedPort();
+    const auto year = query(ReportKind::Online, QDate(2026, 1, 1), QDate(2026, 12, 31));
+    EXPECT_EQ(year->grid().columnCount(), 2 + 2 * 365);
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+    const auto longer = query(ReportKind::Online, QDate(2000, 1, 1), QDate(2026, 12, 31));
+    EXPECT_EQ(longer->grid().columnCount(), 2);
+    ASSERT_EQ(prompter.prompts().size(), 1);
+    EXPECT_EQ(prompter.prompts()[0].text, u"查询的日期范围不能超过366天！"_qs);
+}
+
 TEST_F(StatisticsReportTest, AServerFailureIsLoggedAndLeavesTheDaysEmpty)
 {
     config.DBServerPort = TestTcpServer::closedPort();

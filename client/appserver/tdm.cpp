@@ -449,8 +449,8 @@ TDM::PasswordChange TDM::ModifyPassword(const QString& currentPassword, const QS
 bool TDM::FillOnlineStatistics(const QString& key, const QStringList& vehicleIds, QList<OnlineStatisticsRow>& workGrid,
                                const QDateTime& start, const QDateTime& end)
 {
-    const QString LogText = QStringLiteral("生成统计数据出错！");
-    return Exclusive(m_operationRunning, LogText, false, [&] {
+    const QString logText = QStringLiteral("生成统计数据出错！");
+    return Exclusive(m_operationRunning, logText, false, [&] {
         const QString online = QStringLiteral("ONLINE_#%1#").arg(key);
         const QString carIds = QStringLiteral("ONLINECARID_#%1#").arg(key);
         const auto dropTables = [&] {
@@ -502,7 +502,7 @@ bool TDM::FillOnlineStatistics(const QString& key, const QStringList& vehicleIds
             filled = true;
             dropTables();
         } catch (const ProviderError& error) {
-            WriteLog(LogText + error.message());
+            WriteLog(logText + error.message());
         }
         return filled;
     });

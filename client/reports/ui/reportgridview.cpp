@@ -118,7 +118,9 @@ ReportGridView::ReportGridView(ReportGridModel& grid, QWidget* parent)
 {
     setObjectName(QStringLiteral("mingxigrid"));
     m_fixed->setSelectionModel(m_days->selectionModel());
-    m_fixed->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Both parts keep a horizontal bar, so that their rows stay level down to the last.
+    m_fixed->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_days->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_fixed->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_fixed->setFrameShape(QFrame::NoFrame);
     m_days->setFrameShape(QFrame::NoFrame);

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QXYSeries>
 
@@ -64,6 +65,22 @@ TEST_F(ReportWindowTest, OpensWithItsVehiclesAndTodayAndQueriesTheChosenDays)
     ASSERT_NE(rates, nullptr);
     EXPECT_EQ(rates->count(), 3);
     EXPECT_DOUBLE_EQ(rates->at(2), 200.0 / 3);
+    window->close();
+}
+
+TEST_F(ReportWindowTest, BothPartsOfTheGridScrollTogether)
+{
+    auto* window = open(ReportKind::Online);
+    window->findChild<QPushButton*>(u"chaxunbt"_qs)->click();
+    const QList<QTableView*> parts = window->findChildren<QTableView*>();
+    window->resize(500, 330);
+    QApplication::processEvents();
+    QScrollBar* rows = parts[1]->verticalScrollBar();
+    ASSERT_GT(rows->maximum(), 0);
+    rows->setValue(rows->maximum());
+    QApplication::processEvents();
+    EXPECT_EQ(parts[0]->rowAt(0), parts[1]->rowAt(0));
+    EXPECT_EQ(parts[0]->verticalScrollBar()->value(), rows->value());
     window->close();
 }
 

@@ -1,13 +1,12 @@
+#include "backends.h"
 #include "httptestclient.h"
 #include "localtimezone.h"
-#include "scratchdatabase.h"
 #include "serverprocess.h"
 #include "storage.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstring>
@@ -166,13 +165,5 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     std::printf("appserver_load: %d vehicles in %d customers; 1, 8 and 32 clients on connections of their own, %d s each\n",
                 Vehicles, Customers, Seconds);
-    QTemporaryDir directory;
-    bool ok = measureBackend("SQLite", u"sqlite:"_qs + directory.filePath(u"fleet.db"_qs));
-    const std::unique_ptr<ScratchDatabase> postgres = ScratchDatabase::create();
-    if (!postgres) {
-        std::printf("  PostgreSQL skipped: run through scripts/bench, which starts one\n");
-        return ok ? 0 : 1;
-    }
-    ok = measureBackend("PostgreSQL", postgres->url()) && ok;
-    return ok ? 0 : 1;
+    return MeasureOnBothBackends(measureBackend) ? 0 : 1;
 }

@@ -1,6 +1,6 @@
+#include "backends.h"
 #include "base64.h"
 #include "localtimezone.h"
-#include "scratchdatabase.h"
 #include "serverprocess.h"
 #include "storage.h"
 
@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 
 #include <unistd.h>
 
@@ -253,13 +252,5 @@ int main(int argc, char* argv[])
     PinLocalTimeZone();
     QCoreApplication app(argc, argv);
     std::printf("gpsserver_fanout: every fix stored (track, current and daily last position) and sent to each seat\n");
-    QTemporaryDir directory;
-    bool ok = measure("SQLite", u"sqlite:"_qs + directory.filePath(u"fleet.db"_qs));
-    const std::unique_ptr<ScratchDatabase> postgres = ScratchDatabase::create();
-    if (!postgres) {
-        std::printf("  PostgreSQL skipped: run through scripts/bench, which starts one\n");
-        return ok ? 0 : 1;
-    }
-    ok = measure("PostgreSQL", postgres->url()) && ok;
-    return ok ? 0 : 1;
+    return MeasureOnBothBackends(measure) ? 0 : 1;
 }

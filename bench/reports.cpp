@@ -1,3 +1,4 @@
+#include "backends.h"
 #include "clock.h"
 #include "httpproviderclient.h"
 #include "localtimezone.h"
@@ -5,14 +6,12 @@
 #include "pumpwait.h"
 #include "registries.h"
 #include "scriptedprompter.h"
-#include "scratchdatabase.h"
 #include "serverprocess.h"
 #include "statisticsreport.h"
 #include "sysconfig.h"
 #include "tdm.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -51,7 +50,7 @@ bool measure(const char* backend, const QString& url)
     }
     QList<Tcar_dianming_list> list;
     for (int id = 1; id <= Vehicles; ++id) {
-        list.append({QString::number(id), QStringLiteral("粤A%1").arg(id, 5, 10, QLatin1Char('0')), id - 1});
+        list.append({QString::number(id), QStringLiteral("粤A%1").arg(id, 5, 10, QLatin1Char('0'))});
     }
     bool ok = true;
     for (const ReportKind kind : {ReportKind::Online, ReportKind::Mileage}) {
@@ -87,13 +86,5 @@ int main(int argc, char* argv[])
     PinLocalTimeZone();
     QCoreApplication app(argc, argv);
     std::printf("reports: the online and mileage reports of %d vehicles over %d days through the data module\n", Vehicles, Days);
-    QTemporaryDir directory;
-    bool ok = measure("SQLite", u"sqlite:"_qs + directory.filePath(u"fleet.db"_qs));
-    const std::unique_ptr<ScratchDatabase> postgres = ScratchDatabase::create();
-    if (!postgres) {
-        std::printf("  PostgreSQL skipped: run through scripts/bench, which starts one\n");
-        return ok ? 0 : 1;
-    }
-    ok = measure("PostgreSQL", postgres->url()) && ok;
-    return ok ? 0 : 1;
+    return MeasureOnBothBackends(measure) ? 0 : 1;
 }

@@ -165,14 +165,14 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
         *m_vehicleListView,
         [this](int row) -> std::optional<Tcar_dianming_list> {
             const VehicleGridRow& record = m_core.vehicleGrid.record(row);
-            return Tcar_dianming_list{QString::number(record.vehicleId), record.car != nullptr ? record.car->plate : QString(), row};
+            return Tcar_dianming_list{QString::number(record.vehicleId), record.car != nullptr ? record.car->plate : QString()};
         },
         reports, *this);
     AddReportEntries(
         *m_liveView,
         [this](int row) -> std::optional<Tcar_dianming_list> {
             const LiveRow& record = m_core.liveTable.record(row);
-            return Tcar_dianming_list{QString::number(record.vehicleId), record.plate, row};
+            return Tcar_dianming_list{QString::number(record.vehicleId), record.plate};
         },
         reports, *this);
     m_core.monitor.showVehicleListPanel = [this] { m_vehicleDock->show(); };

@@ -14,7 +14,6 @@ struct Tcar_dianming_list {
     QString vehicleId;
     // Upper-cased.
     QString plate;
-    int recordIndex = -1;
 };
 
 // A vehicle's last report of one day.

@@ -29,7 +29,6 @@ public:
     // "车辆在线表" or "车辆里程统计表".
     QString caption() const;
     ReportGridModel& grid() { return m_grid; }
-    const QList<Tcar_dianming_list>& list() const { return m_list; }
 
     // Both today at first.
     QDate startriqi;

@@ -1,22 +1,15 @@
+#include "datamoduleparts.h"
 #include "heldinputwait.h"
-#include "httpproviderclient.h"
 #include "inifile.h"
 #include "logindialog.h"
-#include "manualclock.h"
 #include "passwordchangedialog.h"
 #include "passwords.h"
 #include "programversion.h"
-#include "pumpwait.h"
-#include "registries.h"
 #include "reminderflags.h"
-#include "runlog.h"
-#include "scriptedprompter.h"
 #include "seededappserver.h"
 #include "signinflow.h"
 #include "slowrelay.h"
 #include "storage.h"
-#include "sysconfig.h"
-#include "tdm.h"
 #include "testtcpserver.h"
 #include "updaterhandover.h"
 
@@ -42,7 +35,7 @@ const QString V3 = QString::fromLatin1(ProgramVersion::Patch);
 
 // A seeded fleet (6 vehicles of customers 28 and 29, customer 27 without vehicles) and a data
 // module pointed at its server.
-class TdmTest : public testing::Test {
+class TdmTest : public testing::Test, protected DataModuleParts {
 protected:
     static void SetUpTestSuite()
     {
@@ -71,15 +64,6 @@ protected:
         log.makeCurrent();
     }
 
-    QStringList logged() const
-    {
-        QStringList messages;
-        for (const QString& line : log.entries()) {
-            messages << line.section(u"--> "_qs, 1);
-        }
-        return messages;
-    }
-
     void load(const QString& user)
     {
         ASSERT_EQ(dm.CheckLogin(user, u"pw"_qs), 1);
@@ -89,14 +73,6 @@ protected:
     }
 
     static SeededAppServer* fleet;
-    ManualClock clock;
-    ScriptedPrompter prompter;
-    RunLog log{clock, prompter};
-    SysConfig config;
-    Registries registries;
-    EventLoopWait wait;
-    HttpProviderClient provider{wait, 3000};
-    TDM dm{provider, wait, config, registries, clock};
 };
 
 SeededAppServer* TdmTest::fleet = nullptr;

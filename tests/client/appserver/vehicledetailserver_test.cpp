@@ -1,15 +1,8 @@
-#include "httpproviderclient.h"
-#include "manualclock.h"
+#include "datamoduleparts.h"
 #include "pumpuntil.h"
-#include "pumpwait.h"
-#include "registries.h"
-#include "runlog.h"
-#include "scriptedprompter.h"
 #include "seededappserver.h"
 #include "storage.h"
-#include "sysconfig.h"
 #include "tbgisidtcpclient.h"
-#include "tdm.h"
 #include "vehicledetail.h"
 #include "vehicledetailsave.h"
 #include "vehiclestatements.h"
@@ -19,7 +12,7 @@
 namespace {
 
 // A seeded fleet served by the application server and by the GPS server on the same database.
-class VehicleDetailServerTest : public testing::Test {
+class VehicleDetailServerTest : public testing::Test, protected DataModuleParts {
 protected:
     static void SetUpTestSuite()
     {
@@ -79,14 +72,6 @@ protected:
 
     static SeededAppServer* fleet;
     static ServerProcess* gps;
-    ManualClock clock;
-    ScriptedPrompter prompter;
-    RunLog log{clock, prompter};
-    SysConfig config;
-    Registries registries;
-    EventLoopWait wait;
-    HttpProviderClient provider{wait, 3000};
-    TDM dm{provider, wait, config, registries, clock};
     TtbGisIdTCPClient link{clock};
     VehicleDetail detail{registries.customers};
 };

@@ -1,16 +1,9 @@
 #pragma once
 
-#include "httpproviderclient.h"
-#include "manualclock.h"
-#include "pumpwait.h"
-#include "registries.h"
-#include "runlog.h"
-#include "scriptedprompter.h"
+#include "datamoduleparts.h"
 #include "seededappserver.h"
 #include "statisticsreport.h"
 #include "storage.h"
-#include "sysconfig.h"
-#include "tdm.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +13,7 @@
 // - vehicle 2: 30 November (outside), the 2nd (500) and the 3rd (560.5);
 // - vehicle 3: nothing; vehicle 4, not listed, the 1st.
 // The data module is signed in as admin.
-class ReportFixture : public testing::Test {
+class ReportFixture : public testing::Test, protected DataModuleParts {
 protected:
     static void SetUpTestSuite()
     {
@@ -58,27 +51,10 @@ protected:
     // Vehicles 1 to 3, the first plate in lower case as a grid may hold it.
     static QList<Tcar_dianming_list> threeVehicles()
     {
-        return {{u"1"_qs, u"粤A00001"_qs, 0}, {u"2"_qs, u"粤A00002"_qs, 1}, {u"3"_qs, u"粤A00003"_qs, 2}};
+        return {{u"1"_qs, u"粤A00001"_qs}, {u"2"_qs, u"粤A00002"_qs}, {u"3"_qs, u"粤A00003"_qs}};
     }
 
     ReportServices services() { return {dm, wait, prompter, clock}; }
 
-    QStringList logged() const
-    {
-        QStringList messages;
-        for (const QString& line : log.entries()) {
-            messages << line.section(u"--> "_qs, 1);
-        }
-        return messages;
-    }
-
     static inline SeededAppServer* fleet = nullptr;
-    ManualClock clock;
-    ScriptedPrompter prompter;
-    RunLog log{clock, prompter};
-    SysConfig config;
-    Registries registries;
-    EventLoopWait wait;
-    HttpProviderClient provider{wait, 3000};
-    TDM dm{provider, wait, config, registries, clock};
 };

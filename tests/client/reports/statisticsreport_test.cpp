@@ -161,7 +161,7 @@ TEST_F(StatisticsReportTest, AServerFailureIsLoggedAndLeavesTheDaysEmpty)
 
 TEST_F(StatisticsReportTest, AVehicleNumberThatIsNoNumberFailsTheQuery)
 {
-    const auto report = query(ReportKind::Online, QDate(2026, 12, 1), QDate(2026, 12, 1), {{u"1) or (1=1"_qs, u"X"_qs, 0}});
+    const auto report = query(ReportKind::Online, QDate(2026, 12, 1), QDate(2026, 12, 1), {{u"1) or (1=1"_qs, u"X"_qs}});
     EXPECT_EQ(days(report->grid(), 0), QStringList(2));
     ASSERT_EQ(logged().size(), 1);
     EXPECT_TRUE(logged()[0].startsWith(u"生成统计数据出错！"_qs));

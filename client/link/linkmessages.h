@@ -207,6 +207,8 @@ inline constexpr int NotInterpreted = 1;
 inline constexpr int Offline = 2;
 inline constexpr int NotValid = 3;
 inline constexpr int Sent = 6;
+// LogStr says why.
+inline constexpr int SendFailed = 7;
 inline constexpr int PrivacyCancelled = 11;
 inline constexpr int PrivacyEntered = 12;
 inline constexpr int SmsAccepted = 13;

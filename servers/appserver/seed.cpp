@@ -22,15 +22,29 @@ constexpr double CentreLatitude = 23.12;
 struct TerminalModel {
     int code;
     QString name;
-    // Keeps every n-th command of the catalogue (1: all).
+    // Keeps every n-th command of the catalogue (1: all), or only the codes listed.
     int every;
+    QList<int> codes = {};
 };
 
 const QList<TerminalModel> Models = {
     {1, QStringLiteral("GT-100"), 1},
     {2, QStringLiteral("GT-200"), 2},
-    {3, QStringLiteral("JT808-V2"), 3},
+    // What the GPS server can say to a JT/T 808 terminal.
+    {3, QStringLiteral("JT808-V2"), 1, {0, 1, 2, 6, 8, 15, 32, 33, 45, 46, 800}},
 };
+
+QList<SeedCommand> commandsOf(const TerminalModel& model)
+{
+    QList<SeedCommand> kept;
+    int index = 0;
+    for (const SeedCommand& command : SeedCommands()) {
+        if (model.codes.isEmpty() ? index++ % model.every == 0 : model.codes.contains(command.code)) {
+            kept.append(command);
+        }
+    }
+    return kept;
+}
 
 template <typename T>
 const T& pick(const QList<T>& list, int index)
@@ -179,21 +193,13 @@ private:
     {
         QList<QVariantList> rows;
         for (const TerminalModel& model : Models) {
-            int kept = 0;
-            for (const SeedCommand& command : SeedCommands()) {
-                if (kept++ % model.every == 0) {
-                    rows.append({model.code, QString::number(command.code), command.group, command.name});
-                }
+            for (const SeedCommand& command : commandsOf(model)) {
+                rows.append({model.code, QString::number(command.code), command.group, command.name});
             }
         }
         m_storage.insert(u"OrderCheck_Info"_qs,
                          {u"OrderCheck_MobileType"_qs, u"OrderCheck_OrderID"_qs, u"OrderCheck_Type"_qs, u"OrderCheck_Str"_qs},
                          rows);
-    }
-
-    int commandCount(const TerminalModel& model) const
-    {
-        return int((SeedCommands().size() + model.every - 1) / model.every);
     }
 
     void seedSystemRows()
@@ -309,7 +315,7 @@ private:
             userRows.append({plan.name, Passwords::hash(password), plan.forbidden, plan.type, plan.rangeType, plan.range});
             for (const TerminalModel& model : Models) {
                 QString rights;
-                for (int i = 0; i < commandCount(model); ++i) {
+                for (qsizetype i = 0; i < commandsOf(model).size(); ++i) {
                     rights += plan.withholdEvery > 0 && i % plan.withholdEvery == plan.withholdEvery - 1 ? u'0' : u'1';
                 }
                 rightRows.append({plan.name, QString::number(model.code), rights});

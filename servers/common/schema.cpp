@@ -32,6 +32,7 @@ const QList<TableDef>& FleetSchema()
     // Mobile_Info holds what the client reads as Update_Mobile_Info and CarInfoList too;
     // LastGpsLog and EveryDayLastGpsLog are the current and the daily last positions,
     // GpsTrack every stored fix, OperationLog and AlarmLog what the GPS server records,
+    // Jt808Terminal the authentication codes of JT/T 808 terminals (hashed),
     // AppSession the application server's sign-in sessions (hashed tokens), AppWorkTable and
     // AppWorkRow the report work tables of those sessions.
     static const QList<TableDef> tables = {
@@ -265,6 +266,16 @@ const QList<TableDef>& FleetSchema()
          {QStringLiteral("LogId")},
          true,
          {QStringLiteral("MobileID,AlarmTime")}},
+        {QStringLiteral("Jt808Terminal"),
+         {
+             {QStringLiteral("Phone"), ColumnType::Text},
+             {QStringLiteral("MobileID"), ColumnType::Integer},
+             {QStringLiteral("CodeHash"), ColumnType::Text},
+             {QStringLiteral("Registered"), ColumnType::DateTime},
+         },
+         {QStringLiteral("Phone")},
+         false,
+         {}},
         {QStringLiteral("AppSession"),
          {
              {QStringLiteral("TokenHash"), ColumnType::Text},

@@ -115,10 +115,13 @@ void FleetRecorder::writeLastPositions(const WriteBatch& batch)
     for (const TrackFix* fix : std::as_const(newestOfDay)) {
         daily.append(QVariantList{fix->vehicleId, DateTimeText::formatDate(fix->gpsTime.date())} + position(*fix));
     }
+    // A fix that a terminal uploads late never takes the place of a newer one.
     m_storage.insert(QStringLiteral("LastGpsLog"), QStringList{u"MobileID"_qs} + PositionColumns, last,
-                     QStringLiteral("ON CONFLICT (MobileID) DO UPDATE SET ") + PositionUpdate);
+                     QStringLiteral("ON CONFLICT (MobileID) DO UPDATE SET ") + PositionUpdate
+                         + QStringLiteral(" WHERE LastGpsLog.GpsTime <= excluded.GpsTime"));
     m_storage.insert(QStringLiteral("EveryDayLastGpsLog"), QStringList{u"MobileID"_qs, u"LogDay"_qs} + PositionColumns, daily,
-                     QStringLiteral("ON CONFLICT (MobileID, LogDay) DO UPDATE SET ") + PositionUpdate);
+                     QStringLiteral("ON CONFLICT (MobileID, LogDay) DO UPDATE SET ") + PositionUpdate
+                         + QStringLiteral(" WHERE EveryDayLastGpsLog.GpsTime <= excluded.GpsTime"));
 }
 
 void FleetRecorder::writeAlarms(const WriteBatch& batch)

@@ -87,6 +87,7 @@ SimFix FleetSimulator::fixOf(const SimVehicle& vehicle, const QDateTime& now) co
     fix.latitude = vehicle.latitude;
     fix.speed = vehicle.speed;
     fix.direction = vehicle.heading;
+    fix.mileage = vehicle.mileage;
     const bool moving = vehicle.mode == SimVehicle::Mode::Moving && !vehicle.fuelCut;
     fix.detail = vehicle.fuelCut ? u"断油断电"_qs
         : !moving                ? u"停车"_qs
@@ -100,7 +101,7 @@ QList<SimFix> FleetSimulator::advance(const QDateTime& now)
 {
     QList<SimFix> fixes;
     for (SimVehicle& vehicle : m_vehicles) {
-        if (vehicle.mode == SimVehicle::Mode::Silent || vehicle.nextReport > now) {
+        if (!IsSimulated(vehicle) || vehicle.nextReport > now) {
             continue;
         }
         const int interval = intervalOf(vehicle);
@@ -125,7 +126,7 @@ QList<SimAlarm> FleetSimulator::alarms(const QDateTime& now, double elapsedSecon
     while (m_alarmDebt >= 1 && !m_vehicles.isEmpty()) {
         m_alarmDebt -= 1;
         const SimVehicle& vehicle = m_vehicles[qsizetype(m_random.bounded(quint32(m_vehicles.size())))];
-        if (vehicle.mode == SimVehicle::Mode::Silent) {
+        if (!IsSimulated(vehicle)) {
             continue;
         }
         const AlarmKind& kind = AlarmKinds[m_random.bounded(quint32(std::size(AlarmKinds)))];
@@ -138,7 +139,7 @@ QList<SimAlarm> FleetSimulator::alarms(const QDateTime& now, double elapsedSecon
 std::optional<SimFix> FleetSimulator::reportNow(qint64 vehicleId, const QDateTime& now)
 {
     SimVehicle* vehicle = byId(vehicleId);
-    if (vehicle == nullptr || vehicle->mode == SimVehicle::Mode::Silent) {
+    if (vehicle == nullptr || !IsSimulated(*vehicle)) {
         return std::nullopt;
     }
     return fixOf(*vehicle, now);
@@ -183,6 +184,14 @@ void FleetSimulator::restoreFuel(qint64 vehicleId)
     }
 }
 
+void FleetSimulator::handOver(qint64 vehicleId)
+{
+    if (SimVehicle* vehicle = byId(vehicleId)) {
+        vehicle->mode = SimVehicle::Mode::External;
+        vehicle->speed = 0;
+    }
+}
+
 SimVehicle* FleetSimulator::byTerminal(const QString& terminal)
 {
     const auto found = m_byTerminal.constFind(terminal);
@@ -199,12 +208,14 @@ QList<SimVehicle> LoadSimVehicles(Storage& storage, int limit)
 {
     // A vehicle's odometer goes on from its last stored position.
     const ResultSet rows = storage.query(
-        QStringLiteral("SELECT m.ID, m.Mobile_ID, m.Mobile_Consumer_ID, m.Mobile_VehicleRegistration, l.Mileages FROM Mobile_Info m "
+        QStringLiteral("SELECT m.ID, m.Mobile_ID, m.Mobile_Consumer_ID, m.Mobile_VehicleRegistration, l.Mileages, m.Mobile_Sim, "
+                       "m.Mobile_TypeName FROM Mobile_Info m "
                        "LEFT JOIN LastGpsLog l ON l.MobileID = m.ID ORDER BY m.ID"),
         {},
         {{QStringLiteral("ID"), ColumnType::Integer}, {QStringLiteral("Mobile_ID"), ColumnType::Text},
          {QStringLiteral("Mobile_Consumer_ID"), ColumnType::Text}, {QStringLiteral("Mobile_VehicleRegistration"), ColumnType::Text},
-         {QStringLiteral("Mileages"), ColumnType::Real}});
+         {QStringLiteral("Mileages"), ColumnType::Real}, {QStringLiteral("Mobile_Sim"), ColumnType::Text},
+         {QStringLiteral("Mobile_TypeName"), ColumnType::Text}});
     QList<SimVehicle> vehicles;
     for (const QVariantList& row : rows.rows) {
         if (limit > 0 && vehicles.size() >= limit) {
@@ -216,6 +227,8 @@ QList<SimVehicle> LoadSimVehicles(Storage& storage, int limit)
         vehicle.customerId = row[2].toString().trimmed();
         vehicle.plate = row[3].toString().trimmed();
         vehicle.mileage = row[4].toDouble();
+        vehicle.sim = row[5].toString().trimmed();
+        vehicle.model = row[6].toString().trimmed();
         vehicles.append(vehicle);
     }
     return vehicles;

@@ -10,12 +10,18 @@ class Storage;
 
 // One vehicle of the simulated fleet.
 struct SimVehicle {
-    enum class Mode { Moving, Parked, Silent };
+    // External: a real terminal reports for the vehicle, the simulator leaves it alone.
+    enum class Mode { Moving, Parked, Silent, External };
 
     qint64 id = 0;
     QString terminal;
     QString customerId;
     QString plate;
+    // The SIM number and the terminal model's name.
+    QString sim;
+    QString model;
+    // Its reports travel over a simulated JT/T 808 terminal's connection.
+    bool viaJt808 = false;
     Mode mode = Mode::Moving;
     double longitude = 0;
     double latitude = 0;
@@ -41,6 +47,8 @@ struct SimFix {
     double latitude = 0;
     double speed = 0;
     int direction = 0;
+    // Kilometres.
+    double mileage = 0;
     QString detail;
     QString status;
 };
@@ -53,6 +61,12 @@ struct SimAlarm {
     QDateTime time;
     double speed = 0;
 };
+
+// Whether the simulator moves the vehicle and reports for it.
+inline bool IsSimulated(const SimVehicle& vehicle)
+{
+    return vehicle.mode != SimVehicle::Mode::Silent && vehicle.mode != SimVehicle::Mode::External;
+}
 
 // Moves a fleet along a grid of roads around a centre: most vehicles drive, every tenth stays
 // parked, every twentieth is silent (offline). Each reports at its own interval; alarms come at a given rate.
@@ -82,6 +96,8 @@ public:
     void reportEvery(qint64 vehicleId, int seconds, const QDateTime& now);
     void cutFuel(qint64 vehicleId);
     void restoreFuel(qint64 vehicleId);
+    // A real terminal reports for the vehicle from now on.
+    void handOver(qint64 vehicleId);
 
     SimVehicle* byTerminal(const QString& terminal);
     SimVehicle* byId(qint64 id);

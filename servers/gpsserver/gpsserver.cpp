@@ -4,6 +4,7 @@
 #include "commafields.h"
 #include "commatext.h"
 #include "gbk.h"
+#include "jt808fleetterminals.h"
 #include "linkencoder.h"
 #include "linkfields.h"
 #include "linkframing.h"
@@ -50,8 +51,24 @@ QByteArray operationLine(const RecordedOperation& operation)
 
 TrackFix trackFix(const SimFix& fix, const QDateTime& received)
 {
-    return {fix.vehicle->id, fix.vehicle->plate, fix.gpsTime,   received,   fix.longitude, fix.latitude,
-            fix.speed,       fix.direction,      fix.status,    fix.detail, fix.vehicle->mileage, fix.valid};
+    return {fix.vehicle->id, fix.vehicle->plate, fix.gpsTime, received,   fix.longitude, fix.latitude,
+            fix.speed,       fix.direction,      fix.status,  fix.detail, fix.mileage,   fix.valid};
+}
+
+SimFix terminalFix(const SimVehicle& vehicle, const Jt808Location& location)
+{
+    SimFix fix;
+    fix.vehicle = &vehicle;
+    fix.gpsTime = location.time;
+    fix.valid = location.located();
+    fix.longitude = location.longitude;
+    fix.latitude = location.latitude;
+    fix.speed = location.speed;
+    fix.direction = location.direction;
+    fix.mileage = location.mileage.value_or(vehicle.mileage);
+    fix.detail = Jt808DetailText(location);
+    fix.status = Jt808StatusText(location);
+    return fix;
 }
 
 QByteArray logResultLine(const LinkMessage<LogResultField>& kind, qint64 purview, qint64 total, const QString& text)
@@ -123,6 +140,28 @@ GpsServer::~GpsServer() = default;
 bool GpsServer::listen(const QHostAddress& address, quint16 port)
 {
     return m_listener->listen(address, port);
+}
+
+bool GpsServer::listenJt808(const QHostAddress& address, quint16 port, const Jt808Gateway::Options& options)
+{
+    QList<Jt808Vehicle> vehicles;
+    vehicles.reserve(m_fleet.vehicles().size());
+    for (const SimVehicle& vehicle : m_fleet.vehicles()) {
+        vehicles.append({vehicle.id, Jt808PhoneKey(vehicle.sim), vehicle.plate});
+    }
+    Jt808Events& events = *this;
+    m_gateway = std::make_unique<Jt808Gateway>(m_storage, m_clock, std::move(vehicles), events, options);
+    return m_gateway->listen(address, port);
+}
+
+quint16 GpsServer::jt808Port() const
+{
+    return m_gateway ? m_gateway->port() : 0;
+}
+
+void GpsServer::simulateJt808(int vehicles)
+{
+    m_jt808Fleet = std::make_unique<Jt808FleetTerminals>(m_fleet, m_clock, m_gateway->port(), vehicles);
 }
 
 void GpsServer::relayThrough(const QString& databaseUrl)
@@ -412,10 +451,29 @@ void GpsServer::heartbeat(Client& client, const Request&)
          LinkEncoder::Line(LinkKinds::HeartbeatReply, LinkPayload<HeartbeatReplyField>().set(HeartbeatReplyField::LogStr, u"0"_qs)));
 }
 
-void GpsServer::result(Client& client, const QString& terminal, int code)
+void GpsServer::result(Client& client, const QString& terminal, int code, const QString& text)
 {
     using enum SendResultField;
-    send(client, LinkEncoder::Line(LinkKinds::CommandResult, LinkPayload<SendResultField>().set(Target, terminal).set(SendResp, code)));
+    LinkPayload<SendResultField> payload = LinkPayload<SendResultField>().set(Target, terminal).set(SendResp, code);
+    if (!text.isEmpty()) {
+        payload.set(LogStr, text);
+    }
+    send(client, LinkEncoder::Line(LinkKinds::CommandResult, payload));
+}
+
+void GpsServer::controlReply(Client& client, const QString& terminal, const QString& scribe, const QString& content)
+{
+    using enum OperationField;
+    send(client, LinkEncoder::Line(LinkKinds::ControlReply, LinkPayload<OperationField>()
+                                                                .set(Target, terminal)
+                                                                .set(OperateType, int(CommandOperation))
+                                                                .set(OperateContent, content)
+                                                                .set(OperateScribe, scribe)));
+}
+
+void GpsServer::recordCommand(const Client& client, const SimVehicle& vehicle, QByteArrayView payload)
+{
+    record({vehicle.id, vehicle.terminal, CommandOperation, LinkField::text(payload), u"指令"_qs, client.session.userName, m_clock.now()});
 }
 
 void GpsServer::record(RecordedOperation operation)
@@ -440,13 +498,17 @@ void GpsServer::command(Client& client, const Request& request)
     }
     CommandPayload command;
     QString error = QStringLiteral("no command");
-    if (!fields.has(TerminalCommandField::Code) || !ReadCommandPayload(LinkField::secondPart(request.payload), command, error)) {
+    const QByteArrayView payload = LinkField::secondPart(request.payload);
+    if (!fields.has(TerminalCommandField::Code) || !ReadCommandPayload(payload, command, error)) {
         log(QStringLiteral("gpsserver: %1's command to %2 is not interpreted: %3").arg(client.session.userName, terminal, error));
         result(client, terminal, SendResp::NotInterpreted);
         return;
     }
-    record({vehicle->id, terminal, CommandOperation, LinkField::text(LinkField::secondPart(request.payload)),
-                                u"指令"_qs, client.session.userName, m_clock.now()});
+    if (m_gateway && m_gateway->handles(vehicle->id) && command.form->effect != TerminalEffect::StopWatching) {
+        jt808Command(client, *vehicle, command, payload);
+        return;
+    }
+    recordCommand(client, *vehicle, payload);
     result(client, terminal, SendResp::Forwarded);
     if (command.form->effect == TerminalEffect::StopWatching) {
         client.muted.insert(vehicle->id);
@@ -461,6 +523,25 @@ void GpsServer::command(Client& client, const Request& request)
             QTimer::singleShot(m_options.answerDelayMs, this, [this, id, vehicleId, command] { answer(id, vehicleId, command); });
         }
     });
+}
+
+// The terminal answers in its own time, through terminalAnswer.
+void GpsServer::jt808Command(Client& client, const SimVehicle& vehicle, const CommandPayload& command, QByteArrayView payload)
+{
+    switch (m_gateway->command(client.id, vehicle.id, command)) {
+    case Jt808Gateway::Sent::Offline: result(client, vehicle.terminal, SendResp::Offline); return;
+    case Jt808Gateway::Sent::Unreadable:
+        log(QStringLiteral("gpsserver: %1's command %2 has no JT/T 808 form").arg(client.session.userName).arg(command.form->code));
+        result(client, vehicle.terminal, SendResp::NotInterpreted);
+        return;
+    case Jt808Gateway::Sent::Sent: break;
+    }
+    recordCommand(client, vehicle, payload);
+    if (command.form->effect == TerminalEffect::RollCall) {
+        client.muted.remove(vehicle.id);
+    }
+    result(client, vehicle.terminal, SendResp::Forwarded);
+    result(client, vehicle.terminal, SendResp::Sent);
 }
 
 void GpsServer::answer(quint64 clientId, qint64 vehicleId, const CommandPayload& command)
@@ -480,12 +561,7 @@ void GpsServer::answer(quint64 clientId, qint64 vehicleId, const CommandPayload&
     if (seat == nullptr || !seat->loggedOn || vehicle == nullptr) {
         return;
     }
-    using enum OperationField;
-    send(*seat, LinkEncoder::Line(LinkKinds::ControlReply, LinkPayload<OperationField>()
-                                                                .set(Target, vehicle->terminal)
-                                                                .set(OperateType, int(CommandOperation))
-                                                                .set(OperateContent, command.answer())
-                                                                .set(OperateScribe, command.scribe())));
+    controlReply(*seat, vehicle->terminal, command.scribe(), command.answer());
 }
 
 void GpsServer::rollCall(Client& client, qint64 vehicleId)
@@ -534,6 +610,9 @@ void GpsServer::alarmOperation(Client& client, const Request& request, bool comp
     const QString scribe = client.session.userName + action;
     const QString content = completed ? u"1"_qs : u"0"_qs;
     noteHandling(vehicle->id, content, client.id);
+    if (completed && m_gateway) {
+        m_gateway->alarmHandled(vehicle->id);
+    }
     passOn({vehicle->id, vehicle->terminal, AlarmHandlingOperation, content, scribe, client.session.userName, m_clock.now(), true},
            &client);
 }
@@ -671,31 +750,107 @@ void GpsServer::step(double elapsedSeconds)
     const QList<SimFix> fixes = m_fleet.advance(now);
     batch.fixes.reserve(fixes.size());
     for (const SimFix& fix : fixes) {
+        if (fix.vehicle->viaJt808) {
+            m_jt808Fleet->report(fix);
+            continue;
+        }
         sendFix(fix);
         batch.fixes.append(trackFix(fix, now));
     }
     for (const SimAlarm& alarm : m_fleet.alarms(now, elapsedSeconds)) {
-        batch.alarms.append({alarm.vehicle->id, alarm.vehicle->terminal, alarm.alarmClass, alarm.name, alarm.description, alarm.time,
-                             now, alarm.vehicle->longitude, alarm.vehicle->latitude, alarm.speed, alarm.vehicle->heading});
-        using enum AlarmField;
-        const LinkPayload<AlarmField> payload = LinkPayload<AlarmField>()
-                                                    .set(Target, alarm.vehicle->terminal)
-                                                    .set(Valid, true)
-                                                    .set(Longitude, alarm.vehicle->longitude, 6)
-                                                    .set(Latitude, alarm.vehicle->latitude, 6)
-                                                    .set(Speed, alarm.speed, 1)
-                                                    .set(Direction, alarm.vehicle->heading)
-                                                    .set(AlarmDate, alarm.time.date())
-                                                    .set(AlarmTime, alarm.time.time())
-                                                    .set(Reserved, 0)
-                                                    .set(AlarmName, alarm.name)
-                                                    .set(AlarmDescription, alarm.description);
-        const auto handler = m_handledBy.constFind(alarm.vehicle->id);
-        for (Client* seat : seatsOf(alarm.vehicle->id, nullptr)) {
-            const bool elsewhere = handler != m_handledBy.cend() && *handler != seat->id;
-            const int alarmClass = elsewhere ? LinkKinds::HandledElsewhereAlarmClass : alarm.alarmClass;
-            send(*seat, LinkEncoder::Line(LinkKinds::AlarmReport.withSubType(alarmClass), payload));
+        if (alarm.vehicle->viaJt808) {
+            m_jt808Fleet->raise(*alarm.vehicle, alarm.alarmClass);
+            continue;
         }
+        raise({alarm.vehicle->id, alarm.vehicle->terminal, alarm.alarmClass, alarm.name, alarm.description, alarm.time, now,
+               alarm.vehicle->longitude, alarm.vehicle->latitude, alarm.speed, alarm.vehicle->heading},
+              batch);
     }
     m_writer.push(std::move(batch));
+}
+
+void GpsServer::raise(const AlarmRecord& alarm, WriteBatch& batch)
+{
+    using enum AlarmField;
+    const LinkPayload<AlarmField> payload = LinkPayload<AlarmField>()
+                                                .set(Target, alarm.target)
+                                                .set(Valid, true)
+                                                .set(Longitude, alarm.longitude, 6)
+                                                .set(Latitude, alarm.latitude, 6)
+                                                .set(Speed, alarm.speed, 1)
+                                                .set(Direction, alarm.heading)
+                                                .set(AlarmDate, alarm.time.date())
+                                                .set(AlarmTime, alarm.time.time())
+                                                .set(Reserved, 0)
+                                                .set(AlarmName, alarm.name)
+                                                .set(AlarmDescription, alarm.description);
+    const auto handler = m_handledBy.constFind(alarm.vehicleId);
+    for (Client* seat : seatsOf(alarm.vehicleId, nullptr)) {
+        const bool elsewhere = handler != m_handledBy.cend() && *handler != seat->id;
+        const int alarmClass = elsewhere ? LinkKinds::HandledElsewhereAlarmClass : alarm.alarmClass;
+        send(*seat, LinkEncoder::Line(LinkKinds::AlarmReport.withSubType(alarmClass), payload));
+    }
+    batch.alarms.append(alarm);
+}
+
+void GpsServer::terminalOnline(qint64 vehicleId)
+{
+    const SimVehicle* vehicle = m_fleet.byId(vehicleId);
+    if (vehicle != nullptr && !vehicle->viaJt808) {
+        m_fleet.handOver(vehicleId);
+    }
+}
+
+void GpsServer::terminalPositions(qint64 vehicleId, const QList<Jt808Location>& fixes, const Jt808Location* live)
+{
+    SimVehicle* vehicle = m_fleet.byId(vehicleId);
+    if (vehicle == nullptr) {
+        return;
+    }
+    const QDateTime now = m_clock.now();
+    WriteBatch batch;
+    batch.fixes.reserve(fixes.size());
+    for (const Jt808Location& location : fixes) {
+        batch.fixes.append(trackFix(terminalFix(*vehicle, location), now));
+    }
+    if (live != nullptr) {
+        const SimFix fix = terminalFix(*vehicle, *live);
+        // The simulator keeps moving its own terminals' vehicles; a real terminal's is where it says.
+        if (!vehicle->viaJt808) {
+            vehicle->longitude = fix.longitude;
+            vehicle->latitude = fix.latitude;
+            vehicle->speed = fix.speed;
+            vehicle->heading = fix.direction;
+            vehicle->mileage = fix.mileage;
+        }
+        sendFix(fix);
+    }
+    m_writer.push(std::move(batch));
+}
+
+void GpsServer::terminalAlarm(qint64 vehicleId, const Jt808Location& at, const Jt808AlarmKind& kind)
+{
+    const SimVehicle* vehicle = m_fleet.byId(vehicleId);
+    if (vehicle == nullptr) {
+        return;
+    }
+    WriteBatch batch;
+    raise({vehicleId, vehicle->terminal, kind.alarmClass, QString::fromUtf16(kind.name), QString::fromUtf16(kind.description), at.time,
+           m_clock.now(), at.longitude, at.latitude, at.speed, at.direction},
+          batch);
+    m_writer.push(std::move(batch));
+}
+
+void GpsServer::terminalAnswer(quint64 seat, qint64 vehicleId, const QString& scribe, const QString& content, bool failed)
+{
+    Client* client = find(seat);
+    const SimVehicle* vehicle = m_fleet.byId(vehicleId);
+    if (client == nullptr || !client->loggedOn || vehicle == nullptr) {
+        return;
+    }
+    if (failed) {
+        result(*client, vehicle->terminal, SendResp::SendFailed, scribe + u':' + content);
+    } else {
+        controlReply(*client, vehicle->terminal, scribe, content);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "commandpayload.h"
 #include "fleetsimulator.h"
+#include "jt808gateway.h"
 #include "linkmessages.h"
 #include "logonthrottle.h"
 #include "operationrelay.h"
@@ -9,6 +10,7 @@
 #include "positionline.h"
 #include "sessionstore.h"
 #include "statementcatalogue.h"
+#include "writebatch.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -18,6 +20,7 @@
 
 class Clock;
 class CommaFields;
+class Jt808FleetTerminals;
 class QTcpServer;
 class Storage;
 class TrackWriter;
@@ -26,7 +29,7 @@ class TrackWriter;
 // checks their log-on against the fleet database, sends each the reports and alarms of the
 // vehicles in its user's range, answers terminal commands for the simulated terminals and
 // passes operators' actions on to the other seats of a vehicle.
-class GpsServer final : public QObject {
+class GpsServer final : public QObject, private Jt808Events {
     Q_OBJECT
 
 public:
@@ -70,6 +73,12 @@ public:
     // database at the url. Throws StorageError.
     void relayThrough(const QString& databaseUrl);
     quint16 port() const;
+    // Serves JT/T 808 terminals on the address besides the seats.
+    bool listenJt808(const QHostAddress& address, quint16 port, const Jt808Gateway::Options& options);
+    quint16 jt808Port() const;
+    // The first vehicles of a JT/T 808 model report as terminals of their own, over the gateway
+    // that listenJt808 opened.
+    void simulateJt808(int vehicles);
 
     // Sends and stores the reports due by now and the alarms raised since the last step; while
     // the writer is full the fleet waits, its reports due at the next step.
@@ -104,6 +113,7 @@ private:
     void refuseLogOn(Client& client, const QString& reason);
     void heartbeat(Client& client, const Request& request);
     void command(Client& client, const Request& request);
+    void jt808Command(Client& client, const SimVehicle& vehicle, const CommandPayload& command, QByteArrayView payload);
     // The terminal does what the command asks and answers the seat that sent it, if still there.
     void answer(quint64 clientId, qint64 vehicleId, const CommandPayload& command);
     void rollCall(Client& client, qint64 vehicleId);
@@ -114,7 +124,9 @@ private:
     void privacy(Client& client, const Request& request);
     void sms(Client& client, const Request& request);
     void statementOrNote(Client& client, const Request& request);
-    void result(Client& client, const QString& terminal, int code);
+    void result(Client& client, const QString& terminal, int code, const QString& text = {});
+    void controlReply(Client& client, const QString& terminal, const QString& scribe, const QString& content);
+    void recordCommand(const Client& client, const SimVehicle& vehicle, QByteArrayView payload);
     void record(RecordedOperation operation);
     // Stores the operation and sends it to the seats of its vehicle but one.
     void passOn(const RecordedOperation& operation, const Client* except);
@@ -136,6 +148,13 @@ private:
     // Hands waiting lines to the connection as far as its backlog allows.
     void pump(Client& client);
     void sendFix(const SimFix& fix, Client* only = nullptr);
+    // Sends the alarm to the seats of its vehicle and adds it to the batch.
+    void raise(const AlarmRecord& alarm, WriteBatch& batch);
+
+    void terminalOnline(qint64 vehicleId) override;
+    void terminalPositions(qint64 vehicleId, const QList<Jt808Location>& fixes, const Jt808Location* live) override;
+    void terminalAlarm(qint64 vehicleId, const Jt808Location& at, const Jt808AlarmKind& kind) override;
+    void terminalAnswer(quint64 seat, qint64 vehicleId, const QString& scribe, const QString& content, bool failed) override;
     // Every logged-on client that sees the vehicle, but the one given.
     QList<Client*> seatsOf(qint64 vehicleId, const Client* except);
     void drop(Client& client);
@@ -162,4 +181,6 @@ private:
     // alarms as class 10.
     QHash<qint64, quint64> m_handledBy;
     std::unique_ptr<OperationRelay> m_relay;
+    std::unique_ptr<Jt808Gateway> m_gateway;
+    std::unique_ptr<Jt808FleetTerminals> m_jt808Fleet;
 };

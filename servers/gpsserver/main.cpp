@@ -58,6 +58,14 @@ int main(int argc, char* argv[])
          QString::number(GpsServer::Options().seatBacklog)},
         {QStringLiteral("writer-queue"), QStringLiteral("records waiting to be stored before the fleet waits"), QStringLiteral("n"),
          QString::number(TrackWriter::Options().maxQueued)},
+        {QStringLiteral("jt808-listen"), QStringLiteral("address and port to serve JT/T 808 terminals on (off unless given)"),
+         QStringLiteral("address:port")},
+        {QStringLiteral("jt808-idle"), QStringLiteral("seconds a JT/T 808 terminal may stay silent before it is closed"), QStringLiteral("s"),
+         QString::number(Jt808Gateway::Options().idleTimeoutMs / 1000)},
+        {QStringLiteral("jt808-auth-timeout"), QStringLiteral("seconds a JT/T 808 terminal may take to authenticate"), QStringLiteral("s"),
+         QString::number(Jt808Gateway::Options().authenticationTimeoutMs / 1000)},
+        {QStringLiteral("simulate-jt808"), QStringLiteral("vehicles of a JT/T 808 model that report as terminals over the gateway"),
+         QStringLiteral("n"), QStringLiteral("0")},
     });
     AddLogOnThrottleOptions(options);
     options.process(app);
@@ -68,6 +76,15 @@ int main(int argc, char* argv[])
     const std::optional<ListenAddress> where = ParseListenAddress(listen);
     if (!where) {
         return fail(QStringLiteral("--listen wants ADDRESS:PORT, not %1").arg(listen));
+    }
+    const QString jt808Listen = options.value(QStringLiteral("jt808-listen"));
+    const std::optional<ListenAddress> jt808Where = ParseListenAddress(jt808Listen);
+    if (options.isSet(QStringLiteral("jt808-listen")) && !jt808Where) {
+        return fail(QStringLiteral("--jt808-listen wants ADDRESS:PORT, not %1").arg(jt808Listen));
+    }
+    const int jt808Vehicles = options.value(QStringLiteral("simulate-jt808")).toInt();
+    if (jt808Vehicles > 0 && (!jt808Where || !options.isSet(QStringLiteral("simulate")))) {
+        return fail(QStringLiteral("--simulate-jt808 needs --simulate and --jt808-listen"));
     }
     try {
         SystemClock clock;
@@ -111,6 +128,18 @@ int main(int argc, char* argv[])
             return fail(QStringLiteral("cannot listen on %1").arg(listen));
         }
         std::printf("gpsserver listening on %s:%u\n", qPrintable(where->address.toString()), server.port());
+        if (jt808Where) {
+            Jt808Gateway::Options gateway;
+            gateway.idleTimeoutMs = qMax(1, options.value(QStringLiteral("jt808-idle")).toInt()) * 1000;
+            gateway.authenticationTimeoutMs = qMax(1, options.value(QStringLiteral("jt808-auth-timeout")).toInt()) * 1000;
+            if (!server.listenJt808(jt808Where->address, jt808Where->port, gateway)) {
+                return fail(QStringLiteral("cannot listen for JT/T 808 terminals on %1").arg(jt808Listen));
+            }
+            std::printf("gpsserver JT/T 808 gateway on %s:%u\n", qPrintable(jt808Where->address.toString()), server.jt808Port());
+            if (jt808Vehicles > 0) {
+                server.simulateJt808(jt808Vehicles);
+            }
+        }
         std::fflush(stdout);
         QTimer steps;
         QElapsedTimer elapsed;

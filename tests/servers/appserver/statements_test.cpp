@@ -146,7 +146,8 @@ TEST_P(StatementTest, CommandCatalogueRightsAndSettings)
 {
     const QByteArray admin = signIn(u"admin"_qs);
     const HttpTestClient::Response all = run(u"DSP_cmdtype"_qs, u"SELECT * FROM OrderCheck_Info ORDER BY OrderCheck_OrderID"_qs, admin);
-    EXPECT_EQ(rows(all).size(), 103 + 52 + 35);
+    // Every command for the first model, every second for the next, the JT/T 808 ones for the third.
+    EXPECT_EQ(rows(all).size(), 103 + 52 + 11);
     const HttpTestClient::Response model = run(
         u"DSP_cmdtype1"_qs, u"SELECT * FROM OrderCheck_Info WHERE OrderCheck_MobileType=1 ORDER BY OrderCheck_ID"_qs, admin);
     ASSERT_EQ(rows(model).size(), 103);

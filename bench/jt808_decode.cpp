@@ -35,7 +35,7 @@ QByteArray locationStream(int frames)
         location.altitude = quint16(i % 200);
         location.speed = (i % 1200) / 10.0;
         location.direction = i % 360;
-        location.time = start.addSecs(i % 36000);
+        location.time = start.addSecs(i % 36000).toMSecsSinceEpoch();
         location.mileage = 1000 + i % 5000;
         location.fuel = 40.5;
         location.signalStrength = 25;
@@ -112,9 +112,9 @@ double decode(const QByteArray& stream, int frames)
 {
     long read = 0;
     Jt808Framing framing;
+    Jt808Frame frame;
     framing.onFrame = [&](QByteArrayView escaped) {
-        const Jt808Read<Jt808Frame> frame = DecodeJt808Frame(escaped);
-        if (frame.ok() && ReadJt808Location(frame.value.body).ok()) {
+        if (DecodeJt808Frame(escaped, frame).isEmpty() && ReadJt808Location(frame.body).ok()) {
             ++read;
         }
     };

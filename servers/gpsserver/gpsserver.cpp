@@ -59,7 +59,7 @@ SimFix terminalFix(const SimVehicle& vehicle, const Jt808Location& location)
 {
     SimFix fix;
     fix.vehicle = &vehicle;
-    fix.gpsTime = location.time;
+    fix.gpsTime = location.localTime();
     fix.valid = location.located();
     fix.longitude = location.longitude;
     fix.latitude = location.latitude;
@@ -835,8 +835,8 @@ void GpsServer::terminalAlarm(qint64 vehicleId, const Jt808Location& at, const J
         return;
     }
     WriteBatch batch;
-    raise({vehicleId, vehicle->terminal, kind.alarmClass, QString::fromUtf16(kind.name), QString::fromUtf16(kind.description), at.time,
-           m_clock.now(), at.longitude, at.latitude, at.speed, at.direction},
+    raise({vehicleId, vehicle->terminal, kind.alarmClass, QString::fromUtf16(kind.name), QString::fromUtf16(kind.description),
+           at.localTime(), m_clock.now(), at.longitude, at.latitude, at.speed, at.direction},
           batch);
     m_writer.push(std::move(batch));
 }

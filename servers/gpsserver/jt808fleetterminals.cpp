@@ -165,7 +165,7 @@ private:
         location.altitude = 20;
         location.speed = std::round(fix.speed * 10) / 10;
         location.direction = fix.direction;
-        location.time = fix.gpsTime;
+        location.time = fix.gpsTime.toMSecsSinceEpoch();
         location.mileage = std::round(fix.mileage * 10) / 10;
         location.fuel = 30.0 + m_vehicle.id % 40;
         location.signalStrength = 24;

@@ -53,6 +53,18 @@ QString refusalText(quint8 result)
 
 const QString NoAnswer = QStringLiteral("终端无应答");
 
+// Phone numbers as 12 or 20 digits: the same with their leading zeros dropped.
+bool samePhone(QStringView a, QStringView b)
+{
+    const auto digits = [](QStringView phone) {
+        while (!phone.isEmpty() && phone.front() == u'0') {
+            phone = phone.sliced(1);
+        }
+        return phone;
+    };
+    return digits(a) == digits(b);
+}
+
 } // namespace
 
 struct Jt808Gateway::Session {
@@ -211,14 +223,13 @@ void Jt808Gateway::frame(Session& session, QByteArrayView escaped)
     if (session.closed) {
         return;
     }
-    Jt808Read<Jt808Frame> decoded = DecodeJt808Frame(escaped);
-    if (!decoded.ok()) {
-        fail(session, decoded.error);
+    Jt808Frame& received = m_frame;
+    if (const QString error = DecodeJt808Frame(escaped, received); !error.isEmpty()) {
+        fail(session, error);
         return;
     }
-    Jt808Frame& received = decoded.value;
     session.lastHeard = m_clock.now();
-    if (session.authenticated && Jt808PhoneKey(received.header.phone) != Jt808PhoneKey(session.phone)) {
+    if (session.authenticated && !samePhone(received.header.phone, session.phone)) {
         respond(session, received, Jt808Result::Failure);
         fail(session, QStringLiteral("a message of terminal %1").arg(received.header.phone));
         return;
@@ -391,7 +402,7 @@ void Jt808Gateway::authentication(Session& session, const Jt808Frame& frame)
     session.failures = 0;
     m_byVehicle.insert(vehicleId, session.connection);
     if (!m_newest.contains(vehicleId)) {
-        m_newest.insert(vehicleId, QDateTime());
+        m_newest.insert(vehicleId, std::nullopt);
     }
     respond(session, frame, Jt808Result::Success);
     log(QStringLiteral("JT/T 808 terminal %1 (%2) authenticated from %3").arg(session.phone, vehicle->plate, session.peer));
@@ -477,11 +488,11 @@ void Jt808Gateway::positions(Session& session, QList<Jt808Location> fixes, bool 
         return;
     }
     std::stable_sort(fixes.begin(), fixes.end(), [](const Jt808Location& a, const Jt808Location& b) { return a.time < b.time; });
-    QDateTime& newest = m_newest[session.vehicleId];
+    std::optional<qint64>& newest = m_newest[session.vehicleId];
     QList<std::pair<qsizetype, const Jt808AlarmKind*>> alarms;
     qsizetype live = -1;
     for (qsizetype i = 0; i < fixes.size(); ++i) {
-        if (newest.isValid() && fixes[i].time < newest) {
+        if (newest && fixes[i].time < *newest) {
             continue;
         }
         newest = fixes[i].time;

@@ -128,7 +128,9 @@ private:
     std::unordered_map<quint64, std::unique_ptr<Session>> m_sessions;
     // The authenticated connection of each vehicle.
     QHash<qint64, quint64> m_byVehicle;
-    // Vehicles whose terminal spoke JT/T 808 here, and the newest fix each had.
-    QHash<qint64, QDateTime> m_newest;
+    // Vehicles whose terminal spoke JT/T 808 here, and the time of the newest fix each had.
+    QHash<qint64, std::optional<qint64>> m_newest;
+    // Each frame is decoded into this, whose storage is reused.
+    Jt808Frame m_frame;
     QTimer* m_sweep;
 };

@@ -1,6 +1,7 @@
 #include "jt808sockets.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -26,6 +27,8 @@ namespace {
 // The listener's tag in the epoll set; connection ids start at 1.
 constexpr quint64 ListenerTag = 0;
 constexpr qsizetype ReadChunk = 16 * 1024;
+// How long the listener rests when the process is out of files.
+constexpr int AcceptPauseMs = 500;
 
 QString peerText(quint32 address, quint16 port)
 {
@@ -114,6 +117,18 @@ void Jt808Sockets::accept()
         sockaddr_in from{};
         socklen_t length = sizeof from;
         const int fd = ::accept4(m_listener, reinterpret_cast<sockaddr*>(&from), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0 && (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)) {
+            // The connection stays queued and the listener readable: unwatched for a while, or the loop would spin.
+            epoll_event paused{};
+            paused.data.u64 = ListenerTag;
+            ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, m_listener, &paused);
+            QTimer::singleShot(AcceptPauseMs, this, [this] {
+                epoll_event event{};
+                event.events = EPOLLIN;
+                event.data.u64 = ListenerTag;
+                ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, m_listener, &event);
+            });
+        }
         if (fd < 0) {
             return;
         }

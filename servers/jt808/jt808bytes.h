@@ -13,12 +13,36 @@ public:
     {
     }
 
-    quint8 byte(const char* field);
-    quint16 word(const char* field);
-    quint32 dword(const char* field);
-    QByteArrayView bytes(qsizetype count, const char* field);
-    // BCD digits, two to a byte.
-    QString bcd(qsizetype count, const char* field);
+    // Inline: every field of every report comes through these.
+    quint8 byte(const char* field)
+    {
+        return take(1, field) ? quint8(m_data[m_position++]) : 0;
+    }
+    quint16 word(const char* field)
+    {
+        if (!take(2, field)) {
+            return 0;
+        }
+        m_position += 2;
+        return quint16(quint8(m_data[m_position - 2]) << 8 | quint8(m_data[m_position - 1]));
+    }
+    quint32 dword(const char* field)
+    {
+        if (!take(4, field)) {
+            return 0;
+        }
+        const auto* at = reinterpret_cast<const uchar*>(m_data.data() + m_position);
+        m_position += 4;
+        return quint32(at[0]) << 24 | quint32(at[1]) << 16 | quint32(at[2]) << 8 | at[3];
+    }
+    QByteArrayView bytes(qsizetype count, const char* field)
+    {
+        if (!take(count, field)) {
+            return {};
+        }
+        m_position += count;
+        return m_data.sliced(m_position - count, count);
+    }
     // GBK text of a fixed width, its padding of zero bytes and blanks dropped.
     QString text(qsizetype count, const char* field);
     // Everything left, as GBK text.
@@ -30,7 +54,16 @@ public:
     QString error() const;
 
 private:
-    bool take(qsizetype count, const char* field);
+    bool take(qsizetype count, const char* field)
+    {
+        if (m_error == nullptr && count >= 0 && remaining() >= count) {
+            return true;
+        }
+        if (m_error == nullptr) {
+            m_error = field;
+        }
+        return false;
+    }
 
     QByteArrayView m_data;
     qsizetype m_position = 0;

@@ -1,5 +1,7 @@
 #include "jt808frame.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr quint16 LengthMask = 0x03ff;
@@ -13,92 +15,124 @@ qsizetype phoneBytes(Jt808Edition edition)
     return edition == Jt808Edition::V2019 ? 10 : 6;
 }
 
-Jt808Read<QByteArray> unescape(QByteArrayView escaped)
+// Into the buffer, which holds at least as many bytes as the escaped frame; the bytes written,
+// or -1 with the error text.
+qsizetype unescape(QByteArrayView escaped, char* plain, QString& error)
 {
-    Jt808Read<QByteArray> result;
-    result.value.reserve(escaped.size());
-    for (qsizetype i = 0; i < escaped.size(); ++i) {
-        const char byte = escaped[i];
+    char* out = plain;
+    for (const char* in = escaped.begin(); in != escaped.end(); ++in) {
+        char byte = *in;
         if (byte == Jt808::Flag) {
-            result.error = QStringLiteral("flag inside the frame");
-            return result;
+            error = QStringLiteral("flag inside the frame");
+            return -1;
         }
-        if (byte != Jt808::Escape) {
-            result.value.append(byte);
-            continue;
+        if (byte == Jt808::Escape) {
+            if (in + 1 == escaped.end() || (in[1] != 0x01 && in[1] != 0x02)) {
+                error = QStringLiteral("bad escape");
+                return -1;
+            }
+            byte = *++in == 0x01 ? Jt808::Escape : Jt808::Flag;
         }
-        const char next = i + 1 < escaped.size() ? escaped[i + 1] : '\0';
-        if (next != 0x01 && next != 0x02) {
-            result.error = QStringLiteral("bad escape");
-            return result;
-        }
-        result.value.append(next == 0x01 ? Jt808::Escape : Jt808::Flag);
-        ++i;
+        *out++ = byte;
     }
-    return result;
+    return out - plain;
 }
 
+// The phone number's BCD digits into the text given, whose storage is reused.
+void readPhone(Jt808Reader& reader, qsizetype count, QString& phone)
+{
+    static constexpr char16_t Digits[] = u"0123456789ABCDEF";
+    const QByteArrayView packed = reader.bytes(count, "phone number");
+    phone.resize(packed.size() * 2);
+    QChar* out = phone.data();
+    for (const char byte : packed) {
+        *out++ = QChar(Digits[quint8(byte) >> 4]);
+        *out++ = QChar(Digits[quint8(byte) & 0x0f]);
+    }
+}
+
+// Eight bytes at a time, folded at the end: XOR does not care how the bytes are grouped.
 char checkCode(QByteArrayView bytes)
 {
-    char code = 0;
-    for (const char byte : bytes) {
-        code ^= byte;
+    quint64 wide = 0;
+    qsizetype at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        wide ^= word;
+    }
+    wide ^= wide >> 32;
+    wide ^= wide >> 16;
+    wide ^= wide >> 8;
+    char code = char(wide);
+    for (; at < bytes.size(); ++at) {
+        code ^= bytes[at];
     }
     return code;
 }
 
 } // namespace
 
-Jt808Read<Jt808Frame> DecodeJt808Frame(QByteArrayView escaped)
+QString DecodeJt808Frame(QByteArrayView escaped, Jt808Frame& frame)
 {
-    Jt808Read<Jt808Frame> result;
     if (escaped.size() > Jt808::MaxEscapedFrame) {
-        result.error = QStringLiteral("frame too long");
-        return result;
+        return QStringLiteral("frame too long");
     }
-    const Jt808Read<QByteArray> plain = unescape(escaped);
-    if (!plain.ok()) {
-        result.error = plain.error;
-        return result;
+    // Most frames hold no escape and are read where they lie.
+    char buffer[Jt808::MaxEscapedFrame];
+    QByteArrayView plain = escaped;
+    if (escaped.contains(Jt808::Escape)) {
+        QString error;
+        const qsizetype size = unescape(escaped, buffer, error);
+        if (size < 0) {
+            return error;
+        }
+        plain = QByteArrayView(buffer, size);
+    } else if (escaped.contains(Jt808::Flag)) {
+        return QStringLiteral("flag inside the frame");
     }
-    if (plain.value.isEmpty()) {
-        result.error = QStringLiteral("empty frame");
-        return result;
+    if (plain.isEmpty()) {
+        return QStringLiteral("empty frame");
     }
-    const QByteArrayView checked = QByteArrayView(plain.value).chopped(1);
-    if (checkCode(checked) != plain.value.back()) {
-        result.error = QStringLiteral("bad check code");
-        return result;
+    const QByteArrayView checked = QByteArrayView(plain).chopped(1);
+    if (checkCode(checked) != plain.back()) {
+        return QStringLiteral("bad check code");
     }
     Jt808Reader reader(checked);
-    Jt808Header& header = result.value.header;
+    Jt808Header& header = frame.header;
     header.messageId = reader.word("message id");
     const quint16 attributes = reader.word("body attributes");
     header.encryption = quint8(attributes >> EncryptionShift & EncryptionMask);
-    if ((attributes & VersionBit) != 0) {
-        header.edition = Jt808Edition::V2019;
-        header.protocolVersion = reader.byte("protocol version");
-    }
-    header.phone = reader.bcd(phoneBytes(header.edition), "phone number");
+    header.edition = (attributes & VersionBit) != 0 ? Jt808Edition::V2019 : Jt808Edition::V2013;
+    header.protocolVersion = header.edition == Jt808Edition::V2019 ? reader.byte("protocol version") : 1;
+    readPhone(reader, phoneBytes(header.edition), header.phone);
     header.serial = reader.word("serial number");
+    header.packageCount = 0;
+    header.packageIndex = 0;
     if ((attributes & SubPackageBit) != 0) {
         header.packageCount = reader.word("package count");
         header.packageIndex = reader.word("package index");
         if (reader.ok() && (header.packageCount == 0 || header.packageIndex == 0 || header.packageIndex > header.packageCount)) {
-            result.error = QStringLiteral("package %1 of %2").arg(header.packageIndex).arg(header.packageCount);
-            return result;
+            return QStringLiteral("package %1 of %2").arg(header.packageIndex).arg(header.packageCount);
         }
     }
     if (!reader.ok()) {
-        result.error = reader.error();
-        return result;
+        return reader.error();
     }
     const qsizetype length = attributes & LengthMask;
     if (reader.remaining() != length) {
-        result.error = QStringLiteral("body of %1 bytes, %2 announced").arg(reader.remaining()).arg(length);
-        return result;
+        return QStringLiteral("body of %1 bytes, %2 announced").arg(reader.remaining()).arg(length);
     }
-    result.value.body = reader.bytes(length, "body").toByteArray();
+    // Into the body's own storage, which a stream of frames reuses.
+    frame.body.truncate(0);
+    frame.body.append(reader.bytes(length, "body"));
+    return {};
+}
+
+Jt808Read<Jt808Frame> DecodeJt808Frame(QByteArrayView escaped)
+{
+    Jt808Read<Jt808Frame> result;
+    result.error = DecodeJt808Frame(escaped, result.value);
     return result;
 }
 

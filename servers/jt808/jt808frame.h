@@ -43,6 +43,9 @@ struct Jt808Frame {
 // The frame between two flags: escapes undone, the check code verified, the header read and the
 // body length matched against what follows it.
 Jt808Read<Jt808Frame> DecodeJt808Frame(QByteArrayView escaped);
+// The same into a frame whose storage is reused, for a stream of frames; the error text, empty
+// when the frame reads.
+QString DecodeJt808Frame(QByteArrayView escaped, Jt808Frame& frame);
 
 // The whole frame with both flags, escaped; the body is cut to the largest a frame carries.
 QByteArray EncodeJt808Frame(const Jt808Header& header, QByteArrayView body);

@@ -1,13 +1,8 @@
 #include "jt808location.h"
 
-#include <QTimeZone>
-
 #include <cmath>
 
 namespace {
-
-// Terminals keep Beijing time.
-const QTimeZone TerminalZone(8 * 3600);
 
 constexpr quint8 Mileage = 0x01;
 constexpr quint8 Fuel = 0x02;
@@ -18,33 +13,47 @@ constexpr quint8 Analog = 0x2b;
 constexpr quint8 SignalStrength = 0x30;
 constexpr quint8 Satellites = 0x31;
 
-int twoDigits(QStringView digits, int at, bool& ok)
+// Terminals keep Beijing time.
+constexpr qint64 TerminalOffsetSeconds = 8 * 3600;
+
+// Days from 1970-01-01 to the date in the proleptic Gregorian calendar.
+qint64 daysSinceEpoch(int year, int month, int day)
 {
-    const int high = digits[at].digitValue();
-    const int low = digits[at + 1].digitValue();
-    ok = ok && high >= 0 && high <= 9 && low >= 0 && low <= 9;
-    return high * 10 + low;
+    year -= month <= 2 ? 1 : 0;
+    const qint64 era = (year >= 0 ? year : year - 399) / 400;
+    const qint64 yearOfEra = year - era * 400;
+    const qint64 dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
 }
 
-QDateTime readTime(Jt808Reader& reader, QString& error)
+// BCD YYMMDDhhmmss read straight into an instant: many reports a second come through here.
+qint64 readTime(Jt808Reader& reader, QString& error)
 {
-    const QString digits = reader.bcd(6, "time");
+    const QByteArrayView packed = reader.bytes(6, "time");
     if (!reader.ok()) {
-        return {};
+        return 0;
     }
+    int fields[6];
     bool ok = true;
-    const QDate date(2000 + twoDigits(digits, 0, ok), twoDigits(digits, 2, ok), twoDigits(digits, 4, ok));
-    const QTime time(twoDigits(digits, 6, ok), twoDigits(digits, 8, ok), twoDigits(digits, 10, ok));
-    if (!ok || !date.isValid() || !time.isValid()) {
-        error = QStringLiteral("time %1").arg(digits);
-        return {};
+    for (int i = 0; i < 6; ++i) {
+        const int high = quint8(packed[i]) >> 4;
+        const int low = quint8(packed[i]) & 0x0f;
+        ok = ok && high <= 9 && low <= 9;
+        fields[i] = high * 10 + low;
     }
-    return QDateTime(date, time, TerminalZone).toLocalTime();
+    const int year = 2000 + fields[0];
+    if (!ok || !QDate::isValid(year, fields[1], fields[2]) || !QTime::isValid(fields[3], fields[4], fields[5])) {
+        error = QStringLiteral("time %1").arg(QString::fromLatin1(packed.toByteArray().toHex()));
+        return 0;
+    }
+    const qint64 seconds = daysSinceEpoch(year, fields[1], fields[2]) * 86400 + fields[3] * 3600 + fields[4] * 60 + fields[5];
+    return (seconds - TerminalOffsetSeconds) * 1000;
 }
 
-QString timeDigits(const QDateTime& time)
+QString timeDigits(qint64 time)
 {
-    return time.toTimeZone(TerminalZone).toString(QStringLiteral("yyMMddHHmmss"));
+    return QDateTime::fromMSecsSinceEpoch(time + TerminalOffsetSeconds * 1000, Qt::UTC).toString(QStringLiteral("yyMMddHHmmss"));
 }
 
 template <typename T>

@@ -42,8 +42,8 @@ struct Jt808Location {
     double speed = 0;
     // Degrees from north, 0 to 359.
     int direction = 0;
-    // The terminal's time (UTC+8) in the server's local time.
-    QDateTime time;
+    // The instant of the fix in milliseconds since 1970 UTC; terminals send it in UTC+8.
+    qint64 time = 0;
     // 0x01 kilometres, 0x02 litres, 0x03 kilometres an hour.
     std::optional<double> mileage;
     std::optional<double> fuel;
@@ -57,6 +57,7 @@ struct Jt808Location {
     std::optional<quint8> satellites;
 
     bool located() const { return (status & Jt808Status::Located) != 0; }
+    QDateTime localTime() const { return QDateTime::fromMSecsSinceEpoch(time); }
 };
 
 Jt808Read<Jt808Location> ReadJt808Location(QByteArrayView body);

@@ -54,7 +54,7 @@ Jt808Location fix(const QDateTime& time, double latitude = 23.123456, double lon
     location.altitude = 12;
     location.speed = 36.5;
     location.direction = 90;
-    location.time = second(time);
+    location.time = second(time).toMSecsSinceEpoch();
     location.mileage = 1234.5;
     location.satellites = 9;
     return location;
@@ -156,7 +156,7 @@ TEST_F(Jt808GatewayTest, ReportsOfBothEditionsReachTheSeatExactly)
         ASSERT_TRUE(position) << vehicle;
         EXPECT_EQ(position->fields,
                   (QStringList{terminalOf(vehicle), u"1"_qs, u"-23.123456"_qs, u"113.654321"_qs, u"36.5"_qs, u"90"_qs, u"正常行驶"_qs,
-                               sent.time.toString(u"yyyy-MM-dd"_qs), sent.time.toString(u"HH:mm:ss"_qs), u"ACC开 定位"_qs}));
+                               sent.localTime().toString(u"yyyy-MM-dd"_qs), sent.localTime().toString(u"HH:mm:ss"_qs), u"ACC开 定位"_qs}));
     }
     const QList<QVariantList> track = stored(u"SELECT Latitude, Mileages, GpsState FROM GpsTrack WHERE MobileID=?"_qs, 2,
                                              {{u"Latitude"_qs, ColumnType::Real}, {u"Mileages"_qs, ColumnType::Real}, {u"GpsState"_qs, ColumnType::Text}});

@@ -26,9 +26,9 @@ QByteArray hex(const char* text)
 }
 
 // The time a terminal's clock shows in Beijing, as the server's local time.
-QDateTime beijing(int year, int month, int day, int hour, int minute, int second)
+qint64 beijing(int year, int month, int day, int hour, int minute, int second)
 {
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), QTimeZone(8 * 3600)).toLocalTime();
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), QTimeZone(8 * 3600)).toMSecsSinceEpoch();
 }
 
 template <typename T>

@@ -1,9 +1,15 @@
 #include "base64.h"
 #include "gbk.h"
 #include "httptestclient.h"
+#include "jt808location.h"
+#include "jt808terminal.h"
 #include "lineclient.h"
 #include "scratchdatabase.h"
 #include "serverprocess.h"
+#include "storage.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +166,71 @@ TEST_F(InstancesTest, SessionsHoldOnEveryApplicationServerAndEndEverywhereWithAP
         EXPECT_EQ(client->statement(u"DSP_carinfo"_qs, u"open"_qs, read, ended).status, 401);
         EXPECT_EQ(client->statement(u"DSP_carinfo"_qs, u"open"_qs, read, kept).status, 200);
     }
+}
+
+
+// A JT/T 808 terminal's code is kept in the database: registered at one GPS server, it opens the
+// other, whose late fixes leave the newest as the vehicle's last position.
+TEST_F(InstancesTest, Jt808TerminalRegisteredAtOneServerSignsOnAtTheOther)
+{
+    const QStringList gateway = {u"--jt808-listen"_qs, u"127.0.0.1:0"_qs};
+    const std::unique_ptr<ServerProcess> first = gpsServer(gateway);
+    const std::unique_ptr<ServerProcess> second = gpsServer(gateway);
+    const quint16 firstPort = Jt808TestTerminal::gatewayPort(first->output());
+    const quint16 secondPort = Jt808TestTerminal::gatewayPort(second->output());
+    ASSERT_NE(firstPort, 0) << first->output().toStdString();
+    ASSERT_NE(secondPort, 0) << second->output().toStdString();
+
+    const QString phone = u"0"_qs + terminal(2);
+    Jt808TestTerminal registering(firstPort, phone, Jt808Edition::V2013);
+    registering.send(Jt808Id::Registration,
+                     Jt808RegistrationBody({44, 100, u"T"_qs, u"JT808-V2"_qs, u"T2"_qs, 1, u"粤A00002"_qs}, Jt808Edition::V2013));
+    const std::optional<Jt808Frame> registered = registering.waitFor(Jt808Id::RegistrationResponse);
+    ASSERT_TRUE(registered);
+    const QString code = ReadJt808RegistrationResponse(registered->body).value.authenticationCode;
+    ASSERT_GE(code.size(), 16);
+
+    auto far = seat(*second);
+    Jt808TestTerminal moved(secondPort, phone, Jt808Edition::V2013);
+    const quint16 authentication = moved.send(Jt808Id::Authentication, Jt808AuthenticationBody({code, {}, {}}, Jt808Edition::V2013));
+    const std::optional<Jt808GeneralResponse> accepted = moved.responseTo(authentication);
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(accepted->result, Jt808Result::Success);
+
+    const QDateTime now = QDateTime::currentDateTime().addMSecs(-QDateTime::currentDateTime().time().msec());
+    const auto fix = [](const QDateTime& time, double latitude) {
+        Jt808Location location;
+        location.status = Jt808Status::AccOn | Jt808Status::Located;
+        location.latitude = latitude;
+        location.longitude = 113.5;
+        location.time = time.toMSecsSinceEpoch();
+        return location;
+    };
+    moved.send(Jt808Id::Location, Jt808LocationBody(fix(now, 23.5)));
+    const std::optional<ReceivedLine> position = far->waitFor(
+        [](const ReceivedLine& received) { return received.kind == LinkKinds::PositionReport && received.fields.value(0) == terminal(2); });
+    ASSERT_TRUE(position);
+    EXPECT_EQ(position->fields.value(2), u"23.500000"_qs);
+    const quint16 late = moved.send(Jt808Id::LocationBatch,
+                                    Jt808LocationBatchBody({Jt808LocationBatch::BlindArea, {fix(now.addSecs(-600), 23.1)}}));
+    ASSERT_TRUE(moved.responseTo(late));
+
+    const auto stored = [&] {
+        return Storage::open(database->url())
+            ->query(u"SELECT COUNT(*) AS n FROM GpsTrack WHERE MobileID=2"_qs, {}, {{u"n"_qs, ColumnType::Integer}})
+            .rows.value(0)
+            .value(0)
+            .toInt();
+    };
+    const QDeadlineTimer deadline(10000);
+    while (stored() < 2 && !deadline.hasExpired()) {
+        QThread::msleep(50);
+    }
+    ASSERT_EQ(stored(), 2);
+    const ResultSet last = Storage::open(database->url())
+                               ->query(u"SELECT Latitude FROM LastGpsLog WHERE MobileID=2"_qs, {}, {{u"Latitude"_qs, ColumnType::Real}});
+    ASSERT_EQ(last.rows.size(), 1);
+    EXPECT_DOUBLE_EQ(last.rows[0][0].toDouble(), 23.5);
 }
 
 } // namespace

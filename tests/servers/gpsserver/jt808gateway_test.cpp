@@ -8,7 +8,6 @@
 #include "storage.h"
 
 #include <QDeadlineTimer>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -71,9 +70,7 @@ protected:
         server = new ServerProcess(QStringLiteral(ORVA_GPSSERVER),
                                    {u"--db"_qs, url, u"--listen"_qs, u"127.0.0.1:0"_qs, u"--jt808-listen"_qs, u"127.0.0.1:0"_qs,
                                     u"--jt808-auth-timeout"_qs, u"3"_qs});
-        const QRegularExpressionMatch gateway =
-            QRegularExpression(u"JT/T 808 gateway on [0-9.]+:(\\d+)"_qs).match(server->output());
-        gatewayPort = quint16(gateway.captured(1).toUInt());
+        gatewayPort = Jt808TestTerminal::gatewayPort(server->output());
     }
 
     static void TearDownTestSuite()

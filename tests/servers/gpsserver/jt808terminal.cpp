@@ -1,6 +1,7 @@
 #include "jt808terminal.h"
 
 #include <QDeadlineTimer>
+#include <QRegularExpression>
 
 Jt808TestTerminal::Jt808TestTerminal(quint16 port, const QString& phone, Jt808Edition edition)
     : m_phone(phone)
@@ -14,6 +15,11 @@ Jt808TestTerminal::Jt808TestTerminal(quint16 port, const QString& phone, Jt808Ed
     };
     m_socket.connectToHost(QHostAddress::LocalHost, port);
     m_socket.waitForConnected(5000);
+}
+
+quint16 Jt808TestTerminal::gatewayPort(const QString& serverOutput)
+{
+    return quint16(QRegularExpression(u"JT/T 808 gateway on [0-9.]+:(\\d+)"_qs).match(serverOutput).captured(1).toUInt());
 }
 
 quint16 Jt808TestTerminal::send(quint16 messageId, const QByteArray& body, quint16 packageCount, quint16 packageIndex)

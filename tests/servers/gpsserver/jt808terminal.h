@@ -13,6 +13,9 @@ class Jt808TestTerminal {
 public:
     Jt808TestTerminal(quint16 port, const QString& phone, Jt808Edition edition);
 
+    // The gateway's port as a GPS server's output names it; 0 when it does not.
+    static quint16 gatewayPort(const QString& serverOutput);
+
     // The serial number the message went with.
     quint16 send(quint16 messageId, const QByteArray& body, quint16 packageCount = 0, quint16 packageIndex = 0);
     void sendRaw(const QByteArray& bytes);

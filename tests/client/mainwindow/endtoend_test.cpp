@@ -2,6 +2,8 @@
 #include "commandarea.h"
 #include "commanddialog.h"
 #include "gridview.h"
+#include "jt808location.h"
+#include "jt808terminal.h"
 #include "livetableview.h"
 #include "clock.h"
 #include "inifile.h"
@@ -23,12 +25,14 @@
 #include "vehiclegrid.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSqlDatabase>
@@ -480,6 +484,78 @@ TEST(EndToEnd, CommandsFromTheGridMenusReachTheTerminals)
     EXPECT_TRUE(PumpUntil([&] {
         return core.liveTable.cell(core.liveTable.rowOfKey(3), LiveColumn::CommandState).startsWith(u"定次跟踪:间隔30秒，回传10次["_qs);
     })) << core.liveTable.cell(core.liveTable.rowOfKey(3), LiveColumn::CommandState).toStdString();
+
+    seat.close();
+}
+
+// A JT/T 808 terminal is seen, followed, alarmed and commanded as any vehicle: its report and
+// alarm reach the tables, the follow's roll call is its location query, and the dispatch text
+// chosen in the menu reaches it as a text message whose answer comes into 指令状态.
+TEST(EndToEnd, Jt808TerminalIsFollowedAlarmedAndCommanded)
+{
+    ServedFleet fleet;
+    ASSERT_TRUE(fleet.serving());
+    const std::unique_ptr<ServerProcess> gpsserver = fleet.gpsServer({u"--jt808-listen"_qs, u"127.0.0.1:0"_qs});
+    ASSERT_NE(gpsserver->port(), 0);
+    AdminWindow seat(fleet, fleet.appserver.port(), gpsserver->port());
+    ASSERT_TRUE(seat.start());
+    ClientCore& core = seat.core;
+
+    // Vehicle 2 carries the JT/T 808 model.
+    const QString sim = core.registries.FindCarById(2)->simNumber;
+    Jt808TestTerminal terminal(Jt808TestTerminal::gatewayPort(gpsserver->output()), u"000000000"_qs + sim, Jt808Edition::V2019);
+    ASSERT_FALSE(terminal.signOn(u"粤A00002"_qs).isEmpty());
+    const auto fixAt = [](double latitude, quint32 alarm) {
+        Jt808Location location;
+        location.alarm = alarm;
+        location.status = Jt808Status::AccOn | Jt808Status::Located;
+        location.latitude = latitude;
+        location.longitude = 113.25;
+        location.speed = 92;
+        location.time = QDateTime::currentMSecsSinceEpoch() / 1000 * 1000;
+        return location;
+    };
+    terminal.send(Jt808Id::Location, Jt808LocationBody(fixAt(23.1, Jt808Alarm::Overspeed)));
+    ASSERT_TRUE(PumpUntil([&] { return core.alarms.rowCount() > 0; }));
+    EXPECT_EQ(core.alarms.record(0).vehicleId, 2);
+    EXPECT_EQ(core.alarms.record(0).alarmDescription, u"超速行驶中"_qs);
+
+    auto* plateBox = seat.window.findChild<QComboBox*>(u"dxBar_active_carlist"_qs);
+    ASSERT_NE(plateBox, nullptr);
+    plateBox->setEditText(u"a00002"_qs);
+    emit plateBox->lineEdit()->returnPressed();
+    ASSERT_EQ(core.liveTable.rowCount(), 1);
+    const std::optional<Jt808Frame> query = terminal.waitFor(Jt808Id::LocationQuery);
+    ASSERT_TRUE(query);
+    terminal.send(Jt808Id::LocationAnswer, Jt808LocationAnswerBody({query->header.serial, fixAt(23.456789, 0)}));
+    ASSERT_TRUE(PumpUntil([&] { return core.liveTable.cell(0, LiveColumn::CommandState).startsWith(u"位置查询:已回传位置["_qs); }))
+        << core.liveTable.cell(0, LiveColumn::CommandState).toStdString();
+    EXPECT_DOUBLE_EQ(core.registries.FindCarById(2)->position.latitude, 23.456789);
+
+    SelectVehicles(*seat.window.liveTableView(), [&](int row) { return core.liveTable.record(row).vehicleId; }, {2});
+    emit SubMenu(seat.window.liveTableView()->rowMenu(), u"发送指令"_qs)->aboutToShow();
+    QAction* dispatch = seat.window.findChild<QAction*>(u"dxBarButton_CMD800"_qs);
+    ASSERT_NE(dispatch, nullptr);
+    ASSERT_TRUE(dispatch->isVisible());
+    EXPECT_FALSE(seat.window.findChild<QAction*>(u"dxBarButton_CMD11"_qs)->isVisible());
+    WhenModal([](QWidget& dialog) {
+        auto& form = dynamic_cast<CommandDialog&>(dialog);
+        qobject_cast<QPlainTextEdit*>(form.input(u"content"_qs))->setPlainText(u"请到3号门装货"_qs);
+        qobject_cast<QCheckBox*>(form.input(u"tts"_qs))->setChecked(true);
+        form.findChild<QPushButton*>(u"btnOk"_qs)->click();
+    });
+    dispatch->trigger();
+    std::optional<Jt808Frame> text;
+    ASSERT_TRUE(PumpUntil([&] {
+        text = terminal.waitFor(Jt808Id::TextMessage, 10);
+        return text.has_value();
+    }));
+    const Jt808Read<Jt808Text> read = ReadJt808Text(text->body, Jt808Edition::V2019);
+    EXPECT_EQ(read.value.text, u"请到3号门装货"_qs);
+    EXPECT_EQ(read.value.flags, 8);
+    terminal.answer(*text, Jt808Result::Success);
+    EXPECT_TRUE(PumpUntil([&] { return core.liveTable.cell(0, LiveColumn::CommandState).startsWith(u"调度信息:终端已收到["_qs); }))
+        << core.liveTable.cell(0, LiveColumn::CommandState).toStdString();
 
     seat.close();
 }

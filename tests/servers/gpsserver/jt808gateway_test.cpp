@@ -1,6 +1,7 @@
 #include "base64.h"
 #include "gbk.h"
 #include "jt808location.h"
+#include "jt808vocabulary.h"
 #include "jt808terminal.h"
 #include "lineclient.h"
 #include "linkmessages.h"
@@ -378,6 +379,68 @@ TEST_F(Jt808GatewayTest, ASecondConnectionOfTheTerminalReplacesTheFirst)
     EXPECT_TRUE(first->waitForClose());
     const quint16 heartbeat = second->send(Jt808Id::Heartbeat, {});
     ASSERT_TRUE(second->responseTo(heartbeat));
+}
+
+} // namespace
+
+namespace {
+
+// The simulator's JT/T 808 vehicles report through the gateway over their own connections: their
+// alarms come as flag bits, a coverage gap reaches the track but not the seats, and a command
+// is answered by the simulated terminal.
+TEST(Jt808SimulatedTerminals, ReportRaiseAlarmsAndAnswerThroughTheGateway)
+{
+    QTemporaryDir directory;
+    const QString url = u"sqlite:"_qs + directory.filePath(u"fleet.db"_qs);
+    ASSERT_TRUE(ServerProcess::seed(QStringLiteral(ORVA_APPSERVER), url, {2, 9, 0, Password}));
+    ServerProcess server(QStringLiteral(ORVA_GPSSERVER),
+                         {u"--db"_qs, url, u"--listen"_qs, u"127.0.0.1:0"_qs, u"--simulate"_qs, u"--interval"_qs, u"1"_qs,
+                          u"--alarm-rate"_qs, u"3"_qs, u"--jt808-listen"_qs, u"127.0.0.1:0"_qs, u"--simulate-jt808"_qs, u"3"_qs});
+    ASSERT_NE(server.port(), 0) << server.output().toStdString();
+    LineClient admin(server.port());
+    ASSERT_TRUE(admin.logOn(u"admin"_qs, Password));
+
+    // Vehicles 2, 5 and 8 are the JT/T 808 ones; their alarms carry the gateway's names.
+    const QStringList jt808 = {terminalOf(2), terminalOf(5), terminalOf(8)};
+    QMap<QString, int> positions;
+    QStringList alarmNames;
+    const bool heard = admin.waitFor([&](const ReceivedLine& line) {
+        if (line.kind == LinkKinds::PositionReport && jt808.contains(line.fields.value(0))) {
+            ++positions[line.fields.value(0)];
+        } else if (line.kind.mainType == LinkKinds::AlarmReport.mainType && jt808.contains(line.fields.value(0))) {
+            alarmNames << line.fields.value(9);
+        }
+        return positions.size() == 3 && positions.value(terminalOf(2)) >= 3 && !alarmNames.isEmpty();
+    }, 20000).has_value();
+    ASSERT_TRUE(heard) << positions.size() << ' ' << alarmNames.size() << server.output().toStdString();
+    for (const QString& name : alarmNames) {
+        EXPECT_TRUE(std::any_of(Jt808AlarmKinds().begin(), Jt808AlarmKinds().end(),
+                                [&](const Jt808AlarmKind& kind) { return name == QString::fromUtf16(kind.name); }))
+            << name.toStdString();
+    }
+    EXPECT_TRUE(server.output().contains(u"JT/T 808 terminal 013800000002 registered"_qs)) << server.output().toStdString();
+    EXPECT_TRUE(server.output().contains(u"JT/T 808 terminal 00000000013800000005 (粤A00005) authenticated"_qs));
+
+    admin.send(LinkKinds::TerminalCommand, terminalOf(5), u"45,2"_qs);
+    const std::optional<ReceivedLine> answer = admin.waitFor(
+        [&](const ReceivedLine& line) { return line.kind == LinkKinds::ControlReply && line.fields.value(0) == terminalOf(5); });
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->fields.value(2), u"间隔2秒"_qs);
+
+    // Three live reports, then four in the gap, uploaded together after it.
+    const auto stored = [&] {
+        return Storage::open(url)
+            ->query(u"SELECT COUNT(*) AS n FROM GpsTrack WHERE MobileID=2"_qs, {}, {{u"n"_qs, ColumnType::Integer}})
+            .rows.value(0)
+            .value(0)
+            .toInt();
+    };
+    int live = positions.value(terminalOf(2));
+    admin.waitFor([&](const ReceivedLine& line) {
+        live += line.kind == LinkKinds::PositionReport && line.fields.value(0) == terminalOf(2) ? 1 : 0;
+        return stored() >= live + 4;
+    }, 20000);
+    EXPECT_GE(stored(), live + 4);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "backends.h"
 #include "base64.h"
 #include "localtimezone.h"
+#include "procfs.h"
 #include "serverprocess.h"
 #include "storage.h"
 
@@ -32,18 +33,6 @@ constexpr int IntervalSeconds = 1;
 constexpr int MeasuredSeconds = 60;
 // Fixes in the track table before the run: yesterday, the fleet reporting every ten minutes.
 constexpr qint64 PrefilledFixes = qint64(Vehicles) * 24 * 6;
-
-// Processor seconds the process has used so far (user and system).
-double cpuSeconds(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
-    // After the name: state is field 3 of the file, utime 14 and stime 15.
-    return double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
-}
 
 // One monitoring seat: counts the position reports whose GPS time falls in the measured seconds.
 class Seat {
@@ -198,11 +187,11 @@ bool measure(const char* backend, const QString& url)
     const QByteArray from = timeText(firstCounted);
     const QByteArray until = timeText(firstCounted.addSecs(MeasuredSeconds));
     readAll(from, until, QDateTime::currentDateTime().msecsTo(firstCounted));
-    const double cpuBefore = cpuSeconds(server.processId());
+    const double cpuBefore = processCpuSeconds(server.processId());
     QElapsedTimer measured;
     measured.start();
     readAll(from, until, qint64(MeasuredSeconds) * 1000);
-    const double cpu = cpuSeconds(server.processId()) - cpuBefore;
+    const double cpu = processCpuSeconds(server.processId()) - cpuBefore;
     const double elapsed = double(measured.nsecsElapsed()) / 1e9;
     // How far behind each seat's reading was when the counted seconds ended: a seat more than a
     // round behind gets only the newest position of each vehicle.

@@ -3,13 +3,12 @@
 #include "jt808location.h"
 #include "jt808messages.h"
 #include "localtimezone.h"
-
-#include <QFile>
+#include "procfs.h"
+#include "threadcpu.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 // Location frames of both editions through the whole receive path (stream framing, unescaping,
@@ -51,13 +50,6 @@ QByteArray locationStream(int frames)
     return stream;
 }
 
-double cpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
 [[noreturn]] void fail(const char* what, long got, int expected)
 {
     std::fprintf(stderr, "%s: expected %d, got %ld\n", what, expected, got);
@@ -73,7 +65,7 @@ quint32 dword(const unsigned char* at)
 // position's fixed fields.
 double baseline(const QByteArray& stream, int frames)
 {
-    const double start = cpuSeconds();
+    const double start = threadCpuSeconds();
     long read = 0;
     quint64 sum = 0;
     const char* at = stream.constData();
@@ -101,7 +93,7 @@ double baseline(const QByteArray& stream, int frames)
         }
         at = close + 1;
     }
-    const double elapsed = cpuSeconds() - start;
+    const double elapsed = threadCpuSeconds() - start;
     if (read != frames || sum == 0) {
         fail("baseline frames", read, frames);
     }
@@ -118,22 +110,16 @@ double decode(const QByteArray& stream, int frames)
             ++read;
         }
     };
-    const double start = cpuSeconds();
+    const double start = threadCpuSeconds();
     constexpr qsizetype Chunk = 16 * 1024;
     for (qsizetype at = 0; at < stream.size(); at += Chunk) {
         framing.append(QByteArrayView(stream).sliced(at, qMin(Chunk, stream.size() - at)));
     }
-    const double elapsed = cpuSeconds() - start;
+    const double elapsed = threadCpuSeconds() - start;
     if (read != frames) {
         fail("decoded frames", read, frames);
     }
     return elapsed;
-}
-
-QByteArray loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("?");
 }
 
 } // namespace

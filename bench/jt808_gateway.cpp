@@ -7,6 +7,7 @@
 #include "linkframing.h"
 #include "linkmessages.h"
 #include "localtimezone.h"
+#include "procfs.h"
 #include "serverprocess.h"
 
 #include <QCoreApplication>
@@ -61,41 +62,6 @@ const QString Password = QStringLiteral("pw");
 constexpr qint64 FirstSim = 13800000000LL;
 // The epoll tags of the seats follow every terminal's index.
 constexpr quint64 SeatTag = quint64(1) << 32;
-
-QByteArray loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("?");
-}
-
-// Processor seconds the process has used so far (user and system); negative once it is gone.
-double cpuSeconds(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
-    // After the name: state is field 3 of the file, utime 14 and stime 15.
-    if (fields.value(0) == "Z") {
-        return -1;
-    }
-    return double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
-}
-
-qint64 residentBytes(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-        }
-    }
-    return 0;
-}
 
 qint64 openFiles(qint64 pid)
 {
@@ -303,7 +269,7 @@ public:
                 lastDone = clock.elapsed();
                 sinceProgress.restart();
             }
-            if (sinceProgress.elapsed() > 60000 || cpuSeconds(serverPid) < 0) {
+            if (sinceProgress.elapsed() > 60000 || processCpuSeconds(serverPid) < 0) {
                 for (size_t i = 0; i < m_terminals.size(); ++i) {
                     const Terminal::State state = m_terminals[i].state;
                     if (state != Terminal::State::Ready && state != Terminal::State::Failed && state != Terminal::State::Waiting) {
@@ -338,7 +304,7 @@ public:
         std::vector<double> cores;
         QElapsedTimer clock;
         clock.start();
-        double cpuBefore = cpuSeconds(serverPid);
+        double cpuBefore = processCpuSeconds(serverPid);
         qint64 wallBefore = 0;
         qint64 next = 0;
         for (int round = 0; round < Rounds;) {
@@ -348,7 +314,7 @@ public:
                 send(next);
             }
             if (elapsed >= qint64(round + 1) * RoundSeconds * 1000000000) {
-                const double cpu = cpuSeconds(serverPid);
+                const double cpu = processCpuSeconds(serverPid);
                 if (cpu < 0) {
                     m_serverGone = true;
                     break;
@@ -819,15 +785,15 @@ int main(int argc, char* argv[])
     }
     bench.idle(1000);
     const qint64 before = residentBytes(pid);
-    const double cpuBeforeConnecting = cpuSeconds(pid);
+    const double cpuBeforeConnecting = processCpuSeconds(pid);
     const double connectSeconds = bench.connectAll(pid);
-    const double connectCpu = cpuSeconds(pid) - cpuBeforeConnecting;
+    const double connectCpu = processCpuSeconds(pid) - cpuBeforeConnecting;
     // The server's own upkeep of the connections, nothing coming in.
-    const double cpuBeforeIdle = cpuSeconds(pid);
+    const double cpuBeforeIdle = processCpuSeconds(pid);
     QElapsedTimer idled;
     idled.start();
     bench.idle(IdleSeconds * 1000);
-    const double idleCores = (cpuSeconds(pid) - cpuBeforeIdle) / (double(idled.elapsed()) / 1000);
+    const double idleCores = (processCpuSeconds(pid) - cpuBeforeIdle) / (double(idled.elapsed()) / 1000);
     const qint64 after = residentBytes(pid);
     const qint64 serverFilesOpen = openFiles(pid);
     const int connected = bench.authenticated();

@@ -8,6 +8,7 @@
 #include "linkencoder.h"
 #include "linkfields.h"
 #include "linkframing.h"
+#include "logline.h"
 #include "passwords.h"
 #include "seatoutbox.h"
 #include "storage.h"
@@ -19,7 +20,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <cstdio>
 
 namespace {
 
@@ -78,12 +78,6 @@ QByteArray logResultLine(const LinkMessage<LogResultField>& kind, qint64 purview
         kind, LinkPayload<LogResultField>().set(Purview, purview).set(Total, total).set(ResultStr, text).set(Purview2, purview));
 }
 
-void log(const QString& line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
 QString peerOf(const QTcpSocket& socket)
 {
     return socket.peerAddress().toString() + u':' + QString::number(socket.peerPort());
@@ -128,7 +122,7 @@ GpsServer::GpsServer(Storage& storage, TrackWriter& writer, const Clock& clock, 
     , m_writer(writer)
     , m_sessions(storage, clock)
     , m_catalogue(storage, m_sessions)
-    , m_throttle(clock, m_options.logOnThrottle, [](const QString& line) { log(line); })
+    , m_throttle(clock, m_options.logOnThrottle, LogLine)
     , m_checks(m_options.passwordChecks)
     , m_listener(new QTcpServer(this))
 {
@@ -210,7 +204,7 @@ void GpsServer::accept()
         connect(socket, &QTcpSocket::bytesWritten, this, [this, client] { pump(*client); });
         QTimer::singleShot(m_options.logOnTimeoutMs, this, [this, id = client->id] {
             if (Client* late = find(id); late != nullptr && !late->loggedOn) {
-                log(QStringLiteral("gpsserver: closing %1, no log-on in time").arg(peerOf(*late->socket)));
+                LogLine(QStringLiteral("gpsserver: closing %1, no log-on in time").arg(peerOf(*late->socket)));
                 drop(*late);
             }
         });
@@ -228,7 +222,7 @@ bool GpsServer::roomForPending()
     if (oldest == m_clients.end()) {
         return false;
     }
-    log(QStringLiteral("gpsserver: closing %1 for a newer connection").arg(peerOf(*(*oldest)->socket)));
+    LogLine(QStringLiteral("gpsserver: closing %1 for a newer connection").arg(peerOf(*(*oldest)->socket)));
     drop(**oldest);
     return true;
 }
@@ -259,7 +253,7 @@ void GpsServer::drop(Client& client)
 void GpsServer::garbage(Client& client)
 {
     if (++client.garbage > m_options.garbageLimit) {
-        log(QStringLiteral("gpsserver: dropping %1 for garbage").arg(peerOf(*client.socket)));
+        LogLine(QStringLiteral("gpsserver: dropping %1 for garbage").arg(peerOf(*client.socket)));
         drop(client);
     }
 }
@@ -280,7 +274,7 @@ void GpsServer::send(Client& client, const QByteArray& line)
     }
     client.outbox.pushMessage(line);
     if (client.outbox.messageBytes() > m_options.maxSendQueue) {
-        log(QStringLiteral("gpsserver: dropping %1, it does not read").arg(peerOf(*client.socket)));
+        LogLine(QStringLiteral("gpsserver: dropping %1, it does not read").arg(peerOf(*client.socket)));
         drop(client);
     }
 }
@@ -357,7 +351,7 @@ void GpsServer::handle(Client& client, QByteArrayView body)
         client.linesThisSecond = 0;
     }
     if (++client.linesThisSecond > m_options.maxLinesPerSecond) {
-        log(QStringLiteral("gpsserver: dropping %1 for flooding").arg(peerOf(*client.socket)));
+        LogLine(QStringLiteral("gpsserver: dropping %1 for flooding").arg(peerOf(*client.socket)));
         drop(client);
         return;
     }
@@ -368,7 +362,7 @@ void GpsServer::handle(Client& client, QByteArrayView body)
         return;
     }
     if (envelope.payload().size() > m_options.maxPayloadBytes) {
-        log(QStringLiteral("gpsserver: refusing a %1-byte payload from %2").arg(envelope.payload().size()).arg(peerOf(*client.socket)));
+        LogLine(QStringLiteral("gpsserver: refusing a %1-byte payload from %2").arg(envelope.payload().size()).arg(peerOf(*client.socket)));
         return;
     }
     if (route->handle != nullptr) {
@@ -441,7 +435,7 @@ void GpsServer::checked(quint64 clientId, const QString& name, const ResultSet& 
     }
     send(client, logResultLine(LinkKinds::LogOnAccepted, user.value(0, u"User_Type").toLongLong(), client.vehicles.size(),
                                u"登录成功"_qs));
-    log(QStringLiteral("gpsserver: %1 logged on from %2 with %3 vehicles").arg(name, peerOf(*client.socket)).arg(client.vehicles.size()));
+    LogLine(QStringLiteral("gpsserver: %1 logged on from %2 with %3 vehicles").arg(name, peerOf(*client.socket)).arg(client.vehicles.size()));
     resume(client);
 }
 
@@ -500,7 +494,7 @@ void GpsServer::command(Client& client, const Request& request)
     QString error = QStringLiteral("no command");
     const QByteArrayView payload = LinkField::secondPart(request.payload);
     if (!fields.has(TerminalCommandField::Code) || !ReadCommandPayload(payload, command, error)) {
-        log(QStringLiteral("gpsserver: %1's command to %2 is not interpreted: %3").arg(client.session.userName, terminal, error));
+        LogLine(QStringLiteral("gpsserver: %1's command to %2 is not interpreted: %3").arg(client.session.userName, terminal, error));
         result(client, terminal, SendResp::NotInterpreted);
         return;
     }
@@ -531,7 +525,7 @@ void GpsServer::jt808Command(Client& client, const SimVehicle& vehicle, const Co
     switch (m_gateway->command(client.id, vehicle.id, command)) {
     case Jt808Gateway::Sent::Offline: result(client, vehicle.terminal, SendResp::Offline); return;
     case Jt808Gateway::Sent::Unreadable:
-        log(QStringLiteral("gpsserver: %1's command %2 has no JT/T 808 form").arg(client.session.userName).arg(command.form->code));
+        LogLine(QStringLiteral("gpsserver: %1's command %2 has no JT/T 808 form").arg(client.session.userName).arg(command.form->code));
         result(client, vehicle.terminal, SendResp::NotInterpreted);
         return;
     case Jt808Gateway::Sent::Sent: break;
@@ -637,7 +631,7 @@ void GpsServer::releaseHandling(const Client& client)
             try {
                 m_relay->release(it.key());
             } catch (const StorageError& error) {
-                log(QStringLiteral("gpsserver: the end of an alarm handling was not relayed: %1").arg(QString::fromUtf8(error.what())));
+                LogLine(QStringLiteral("gpsserver: the end of an alarm handling was not relayed: %1").arg(QString::fromUtf8(error.what())));
             }
         }
         it = m_handledBy.erase(it);
@@ -711,7 +705,7 @@ void GpsServer::statementOrNote(Client& client, const Request& request)
     const QString text = Gbk::decode(decoded);
     try {
         const StatementResult applied = m_catalogue.run(u"DSP_update_carinfo", StatementMode::Execute, text, &client.session);
-        log(QStringLiteral("gpsserver: %1 ran %2 (%3 rows)").arg(client.session.userName, applied.statementId).arg(applied.rowsAffected));
+        LogLine(QStringLiteral("gpsserver: %1 ran %2 (%3 rows)").arg(client.session.userName, applied.statementId).arg(applied.rowsAffected));
         return;
     } catch (const StatementError&) {
         // Not a statement of the catalogue: an operation note for the other seats.
@@ -739,7 +733,7 @@ void GpsServer::step(double elapsedSeconds)
 {
     if (!m_writer.hasRoom()) {
         if (!m_fleetWaiting) {
-            log(QStringLiteral("gpsserver: the database is behind, the fleet waits for it"));
+            LogLine(QStringLiteral("gpsserver: the database is behind, the fleet waits for it"));
         }
         m_fleetWaiting = true;
         return;

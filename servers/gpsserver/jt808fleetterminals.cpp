@@ -5,12 +5,12 @@
 #include "jt808framing.h"
 #include "jt808location.h"
 #include "jt808messages.h"
+#include "logline.h"
 
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <cmath>
-#include <cstdio>
 #include <utility>
 
 namespace {
@@ -41,12 +41,6 @@ quint32 alarmBitOf(int alarmClass)
         }
     }
     return 0;
-}
-
-void log(const QString& line)
-{
-    std::printf("gpsserver: %s\n", qPrintable(line));
-    std::fflush(stdout);
 }
 
 } // namespace
@@ -251,7 +245,7 @@ private:
     void registered(const Jt808Read<Jt808RegistrationResponse>& response)
     {
         if (!response.ok() || response.value.result != Jt808Registered::Success) {
-            log(QStringLiteral("simulated JT/T 808 terminal %1 not registered (%2)").arg(m_vehicle.sim).arg(response.value.result));
+            LogLine(QStringLiteral("gpsserver: simulated JT/T 808 terminal %1 not registered (%2)").arg(m_vehicle.sim).arg(response.value.result));
             return;
         }
         m_code = response.value.authenticationCode;

@@ -5,12 +5,12 @@
 #include "jt808commands.h"
 #include "jt808framing.h"
 #include "jt808messages.h"
+#include "logline.h"
 #include "storage.h"
 
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 struct Jt808PendingCommand {
@@ -139,8 +139,7 @@ quint16 Jt808Gateway::port() const
 
 void Jt808Gateway::log(const QString& line) const
 {
-    std::printf("gpsserver: %s\n", qPrintable(line));
-    std::fflush(stdout);
+    LogLine(u"gpsserver: "_qs + line);
 }
 
 const Jt808Gateway::Route* Jt808Gateway::routeOf(quint16 messageId)
@@ -328,28 +327,36 @@ void Jt808Gateway::respond(Session& session, const Jt808Frame& frame, quint8 res
     send(session, Jt808Id::PlatformResponse, Jt808GeneralResponseBody({frame.header.serial, frame.header.messageId, result}));
 }
 
-void Jt808Gateway::registration(Session& session, const Jt808Frame& frame)
+template <typename T>
+std::optional<T> Jt808Gateway::readable(Session& session, const Jt808Frame& frame, Jt808Read<T> read)
 {
-    const Jt808Read<Jt808Registration> read = ReadJt808Registration(frame.body, frame.header.edition);
     if (!read.ok()) {
         respond(session, frame, Jt808Result::MessageError);
         fail(session, read.error);
+        return std::nullopt;
+    }
+    return std::move(read.value);
+}
+
+void Jt808Gateway::registration(Session& session, const Jt808Frame& frame)
+{
+    const std::optional<Jt808Registration> registration = readable(session, frame, ReadJt808Registration(frame.body, frame.header.edition));
+    if (!registration) {
         return;
     }
     session.phone = frame.header.phone;
     const QString key = Jt808PhoneKey(frame.header.phone);
     const auto vehicle = m_vehicles.constFind(key);
-    const Jt808Registration& registration = read.value;
-    const bool platePresented = registration.plateColour != 0 && !registration.plate.isEmpty();
+    const bool platePresented = registration->plateColour != 0 && !registration->plate.isEmpty();
     const quint8 result = vehicle == m_vehicles.cend() ? Jt808Registered::NoSuchTerminal
-        : platePresented && registration.plate.compare(vehicle->plate, Qt::CaseInsensitive) != 0 ? Jt808Registered::NoSuchVehicle
+        : platePresented && registration->plate.compare(vehicle->plate, Qt::CaseInsensitive) != 0 ? Jt808Registered::NoSuchVehicle
                                                                                                : Jt808Registered::Success;
     Jt808RegistrationResponse response{frame.header.serial, result, {}};
     if (result != Jt808Registered::Success) {
         if (!std::exchange(session.refusalLogged, true)) {
             log(QStringLiteral("JT/T 808 terminal %1 from %2 refused: %3").arg(session.phone, session.peer,
                 result == Jt808Registered::NoSuchTerminal ? QStringLiteral("no vehicle has this SIM number")
-                                                          : QStringLiteral("plate %1 is not the vehicle's").arg(registration.plate)));
+                                                          : QStringLiteral("plate %1 is not the vehicle's").arg(registration->plate)));
         }
         send(session, Jt808Id::RegistrationResponse, Jt808RegistrationResponseBody(response));
         fail(session, QStringLiteral("registration refused"));
@@ -368,10 +375,9 @@ void Jt808Gateway::registration(Session& session, const Jt808Frame& frame)
 
 void Jt808Gateway::authentication(Session& session, const Jt808Frame& frame)
 {
-    const Jt808Read<Jt808Authentication> read = ReadJt808Authentication(frame.body, frame.header.edition);
-    if (!read.ok()) {
-        respond(session, frame, Jt808Result::MessageError);
-        fail(session, read.error);
+    const std::optional<Jt808Authentication> authentication =
+        readable(session, frame, ReadJt808Authentication(frame.body, frame.header.edition));
+    if (!authentication) {
         return;
     }
     session.phone = frame.header.phone;
@@ -379,7 +385,7 @@ void Jt808Gateway::authentication(Session& session, const Jt808Frame& frame)
     const auto vehicle = m_vehicles.constFind(key);
     bool valid = false;
     try {
-        valid = vehicle != m_vehicles.cend() && m_codes.check(key, read.value.code);
+        valid = vehicle != m_vehicles.cend() && m_codes.check(key, authentication->code);
     } catch (const StorageError& error) {
         log(QStringLiteral("JT/T 808 terminal %1: the code is not read: %2").arg(session.phone, QString::fromLocal8Bit(error.what())));
     }
@@ -429,43 +435,37 @@ void Jt808Gateway::deregistration(Session& session, const Jt808Frame& frame)
 
 void Jt808Gateway::location(Session& session, const Jt808Frame& frame)
 {
-    Jt808Read<Jt808Location> read = ReadJt808Location(frame.body);
-    if (!read.ok()) {
-        respond(session, frame, Jt808Result::MessageError);
-        fail(session, read.error);
+    std::optional<Jt808Location> location = readable(session, frame, ReadJt808Location(frame.body));
+    if (!location) {
         return;
     }
     respond(session, frame, Jt808Result::Success);
-    positions(session, {std::move(read.value)}, true);
+    positions(session, {std::move(*location)}, true);
 }
 
 // 0x0201 and 0x0500: the position, and the answer to the query or control that asked for it.
 void Jt808Gateway::locationAnswer(Session& session, const Jt808Frame& frame)
 {
-    Jt808Read<Jt808LocationAnswer> read = ReadJt808LocationAnswer(frame.body);
-    if (!read.ok()) {
-        respond(session, frame, Jt808Result::MessageError);
-        fail(session, read.error);
+    const std::optional<Jt808LocationAnswer> answer = readable(session, frame, ReadJt808LocationAnswer(frame.body));
+    if (!answer) {
         return;
     }
     respond(session, frame, Jt808Result::Success);
-    positions(session, {read.value.location}, true);
+    positions(session, {answer->location}, true);
     const quint16 asked = frame.header.messageId == Jt808Id::LocationAnswer ? Jt808Id::LocationQuery : Jt808Id::VehicleControl;
-    if (const std::optional<Jt808PendingCommand> pending = answered(session, read.value.serial, asked)) {
+    if (const std::optional<Jt808PendingCommand> pending = answered(session, answer->serial, asked)) {
         m_events.terminalAnswer(pending->seat, session.vehicleId, pending->scribe, pending->done, false);
     }
 }
 
 void Jt808Gateway::batch(Session& session, const Jt808Frame& frame)
 {
-    Jt808Read<Jt808LocationBatch> read = ReadJt808LocationBatch(frame.body);
-    if (!read.ok()) {
-        respond(session, frame, Jt808Result::MessageError);
-        fail(session, read.error);
+    std::optional<Jt808LocationBatch> batch = readable(session, frame, ReadJt808LocationBatch(frame.body));
+    if (!batch) {
         return;
     }
     respond(session, frame, Jt808Result::Success);
-    positions(session, std::move(read.value.locations), read.value.type == Jt808LocationBatch::Normal);
+    positions(session, std::move(batch->locations), batch->type == Jt808LocationBatch::Normal);
 }
 
 void Jt808Gateway::terminalResponse(Session& session, const Jt808Frame& frame)

@@ -109,6 +109,9 @@ private:
     void batch(Session& session, const Jt808Frame& frame);
     void terminalResponse(Session& session, const Jt808Frame& frame);
 
+    // The body as it reads; one that does not is answered as a message error and counted.
+    template <typename T>
+    std::optional<T> readable(Session& session, const Jt808Frame& frame, Jt808Read<T> read);
     void respond(Session& session, const Jt808Frame& frame, quint8 result);
     bool send(Session& session, quint16 messageId, const QByteArray& body);
     // Stores the fixes and hands on the newest as live, and the alarms raised in them.

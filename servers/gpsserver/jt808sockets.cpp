@@ -255,9 +255,3 @@ void Jt808Sockets::drop(quint64 id, const QString& why)
     close(id);
     m_handler.closed(id, why);
 }
-
-QString Jt808Sockets::peer(quint64 id) const
-{
-    const auto found = m_connections.find(id);
-    return found == m_connections.end() ? QString() : peerText(found->second->address, found->second->port);
-}

@@ -35,12 +35,10 @@ public:
 
     bool listen(const QHostAddress& address, quint16 port);
     quint16 port() const { return m_port; }
-    qsizetype count() const { return m_connections.size(); }
 
     // False when the connection is gone or was closed for what it left unsent.
     bool send(quint64 connection, QByteArrayView bytes);
     void close(quint64 connection);
-    QString peer(quint64 connection) const;
 
 private:
     struct Connection;

@@ -67,10 +67,14 @@ bool VehicleDetailSave::Save()
         return false;
     }
     const int vehicleId = m_detail.editedCar().vehicleId;
+    // A statement that never left is no save: the registry keeps what the server has.
+    bool sent = false;
     try {
-        VehicleStatements::Send(m_link, VehicleStatements::VehicleUpdate(m_detail.editedCar(), vehicleId));
+        sent = VehicleStatements::Send(m_link, VehicleStatements::VehicleUpdate(m_detail.editedCar(), vehicleId));
     } catch (const std::exception& error) {
         WriteLog(u"车辆资料保存："_qs + QString::fromLocal8Bit(error.what()));
+    }
+    if (!sent) {
         Tell(m_prompter, u"抱歉，数据传输超时，资料修改失败！"_qs);
         return false;
     }

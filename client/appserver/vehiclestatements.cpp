@@ -101,10 +101,13 @@ QString OwnerMessageUpdate(const QString& message, int vehicleNumber)
         + u' ';
 }
 
-void Send(LinkSender& link, const QString& statement)
+bool Send(LinkSender& link, const QString& statement)
 {
-    link.SendData(LinkKinds::StatementOrNote, u"0"_qs, QString::fromLatin1(Base64::encode(Gbk::encode(statement))));
+    if (link.SendData(LinkKinds::StatementOrNote, u"0"_qs, QString::fromLatin1(Base64::encode(Gbk::encode(statement)))) < 0) {
+        return false;
+    }
     link.SendData(LinkKinds::DataReload, u"0"_qs, u"0"_qs);
+    return true;
 }
 
 } // namespace VehicleStatements

@@ -14,7 +14,8 @@ namespace VehicleStatements {
 QString VehicleUpdate(const TCarInfo& edited, int vehicleNumber);
 QString OwnerMessageUpdate(const QString& message, int vehicleNumber);
 
-// The statement as the second field of a statement message, then the reload request.
-void Send(LinkSender& link, const QString& statement);
+// The statement as the second field of a statement message, then the reload request; false
+// when the link is closed and nothing went.
+bool Send(LinkSender& link, const QString& statement);
 
 } // namespace VehicleStatements

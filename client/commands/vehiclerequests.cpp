@@ -94,12 +94,11 @@ void VehicleRequests::lybtClick()
     const QString number = m_detail.vehicleNumber();
     bool isNumber = false;
     const int vehicleId = number.toInt(&isNumber);
-    // The statement takes the number as an integer.
-    if (!isNumber) {
+    // The statement takes the number as an integer; one that never left is no save.
+    if (!isNumber || !VehicleStatements::Send(m_link, VehicleStatements::OwnerMessageUpdate(message, vehicleId))) {
         tell(QStringLiteral("抱歉，数据传输超时，资料修改失败！"));
         return;
     }
-    VehicleStatements::Send(m_link, VehicleStatements::OwnerMessageUpdate(message, vehicleId));
     ApplyShownVehicle(m_detail, m_vehicles, m_prompter, m_hooks.RefreshVehicleRow, vehicleId);
     m_link.SendData(LinkKinds::OwnerMessage, terminal, message);
 }

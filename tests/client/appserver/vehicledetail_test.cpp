@@ -7,6 +7,7 @@
 #include "registries.h"
 #include "runlog.h"
 #include "scriptedprompter.h"
+#include "tbgisidtcpclient.h"
 #include "vehicledetail.h"
 #include "vehicledetailpanel.h"
 #include "vehicledetailsave.h"
@@ -17,23 +18,18 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 
 namespace {
 
-// Every line sent, as "main,sub,p1,p2"; throws instead while failing is set.
+// Every line sent, as "main,sub,p1,p2".
 class SentLines final : public LinkSender {
 public:
     int SendData(int mainType, int subType, const QString& p1, const QString& p2) override
     {
-        if (failing) {
-            throw std::runtime_error("connection reset");
-        }
         lines.append(u"%1,%2,%3,%4"_qs.arg(mainType).arg(subType).arg(p1, p2));
         return int(lines.size());
     }
     QStringList lines;
-    bool failing = false;
 };
 
 QString decodedStatement(const QString& line)
@@ -367,17 +363,19 @@ TEST_F(VehicleDetailTest, SaveOutcomes)
         {"no vehicle number", PromptAnswer::Yes, [this] { detail.clearVehicleNumber(); }, {question, u"抱歉，资料不完整或为空！"_qs}, false, 0, false},
         {"unreadable expiry", PromptAnswer::Yes, [this] { set(u"车辆信息", u"到期时间：", u"2027-31-03"_qs); },
          {question, u"抱歉，资料不完整！"_qs}, false, 0, false},
-        {"link fails", PromptAnswer::Yes, [] {}, {question, u"抱歉，数据传输超时，资料修改失败！"_qs}, true, 0, false},
+        {"link closed", PromptAnswer::Yes, [this] { set(u"车辆信息", u"车辆名称：", u"不会保存"_qs); },
+         {question, u"抱歉，数据传输超时，资料修改失败！"_qs}, true, 0, false},
         {"vehicle gone", PromptAnswer::Yes, [this] { set(u"车辆信息", u"车辆编号：", u"99"_qs); },
          {question, u"抱歉，保存数据出错! "_qs}, false, 2, false},
         {"saved", PromptAnswer::Yes, [this] { set(u"车辆信息", u"车辆名称：", u"新车名"_qs); },
          {question, u"车辆资料保存成功! "_qs}, false, 2, true},
     };
+    // The real link client, never connected: SendData sends nothing and says -1.
+    TtbGisIdTCPClient closedLink(clock);
     for (const Case& test : cases) {
         ScriptedPrompter asked;
         SentLines link;
-        link.failing = test.linkFails;
-        VehicleDetailSave saving(detail, registries.vehicles, asked, link, 0,
+        VehicleDetailSave saving(detail, registries.vehicles, asked, test.linkFails ? static_cast<LinkSender&>(closedLink) : link, 0,
                                  [this](const QString& number, qsizetype position) { refreshed.append({number, position}); });
         refreshed.clear();
         detail.ShowVehicleDetail(*car);
@@ -386,6 +384,7 @@ TEST_F(VehicleDetailTest, SaveOutcomes)
         EXPECT_EQ(saving.Save(), test.refreshes) << test.name;
         EXPECT_EQ(asked.texts(), test.prompts) << test.name;
         EXPECT_EQ(link.lines.size(), test.linesSent) << test.name;
+        EXPECT_NE(car->vehicleName, u"不会保存"_qs) << test.name;
         EXPECT_EQ(refreshed, (test.refreshes ? QList<std::pair<QString, qsizetype>>{{u"7"_qs, 2}} : QList<std::pair<QString, qsizetype>>{}))
             << test.name;
     }

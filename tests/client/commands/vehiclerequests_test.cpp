@@ -96,6 +96,19 @@ TEST_F(VehicleRequestsTest, AnOwnerMessageIsSavedAppliedAndAnnounced)
     EXPECT_EQ(refreshed, QStringList{u"2@1"_qs});
 }
 
+// A statement the closed link did not send is no save: the registry keeps its message and
+// nothing is announced.
+TEST_F(VehicleRequestsTest, AnOwnerMessageOverAClosedLinkIsNotSaved)
+{
+    sent.closed = true;
+    ownerMessage = u"新留言"_qs;
+    prompter.answer(PromptAnswer::Yes);
+    requests.lybtClick();
+    EXPECT_EQ(registries.FindCarById(2)->ownerMessage, u"旧留言"_qs);
+    EXPECT_EQ(prompter.texts(), (QStringList{u"是否保存留言内容？"_qs, u"抱歉，数据传输超时，资料修改失败！"_qs}));
+    EXPECT_TRUE(refreshed.isEmpty());
+}
+
 TEST_F(VehicleRequestsTest, AnEmptyOwnerMessageIsAskedForTwice)
 {
     ownerMessage = u"  "_qs;

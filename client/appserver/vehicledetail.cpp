@@ -177,10 +177,11 @@ std::vector<DetailLine> buildRows()
        {
            fixed(u"服务开始时间：", &TCarInfo::serviceStartText),
            fixed(u"服务到期时间：", &TCarInfo::serviceEndText),
-           text(u"年检时间：", &TCarInfo::inspectionTimeText),
-           text(u"维护时间：", &TCarInfo::maintenanceTimeText),
-           text(u"维护里程：", &TCarInfo::maintenanceMileage),
-           text(u"当前里程：", &TCarInfo::currentMileage),
+           // Shown only: the vehicle update does not carry them, so an edit would seem saved and vanish.
+           fixed(u"年检时间：", &TCarInfo::inspectionTimeText),
+           fixed(u"维护时间：", &TCarInfo::maintenanceTimeText),
+           fixed(u"维护里程：", &TCarInfo::maintenanceMileage),
+           fixed(u"当前里程：", &TCarInfo::currentMileage),
            flag(u"服务到期标识：", &TCarInfo::serviceExpiryFlag),
            flag(u"年检到期标识：", &TCarInfo::inspectionDueFlag),
            flag(u"维护到期标识：", &TCarInfo::maintenanceDueFlag),

@@ -396,7 +396,6 @@ TEST_F(VehicleDetailTest, SaveSendsTheUpdateThenTheReloadAndAppliesThePanel)
 {
     set(u"车辆信息", u"车主姓名：", u"新车主"_qs);
     set(u"交通局通信信息", u"车辆用途：", u"网约车"_qs);
-    set(u"服务时间信息", u"维护里程：", u"8000"_qs);
     set(u"车辆信息", u"车辆编号：", u" 7 "_qs);
     prompter.answer(PromptAnswer::Yes);
     ASSERT_TRUE(save.Save());
@@ -417,7 +416,6 @@ TEST_F(VehicleDetailTest, SaveSendsTheUpdateThenTheReloadAndAppliesThePanel)
 
     EXPECT_EQ(car->ownerName, u"新车主"_qs);
     EXPECT_EQ(car->standardVehicleUse, u"17"_qs);
-    EXPECT_EQ(car->maintenanceMileage, u"8000"_qs);
     EXPECT_EQ(car->terminalNumber, u"13800000007"_qs);
     EXPECT_EQ(registries.FindCarByTerminal(u"13800000007"_qs), car);
     EXPECT_EQ(registries.customers.Find(u"C-9"_qs)->groupNumber, 12);
@@ -451,6 +449,12 @@ TEST_F(VehicleDetailTest, PanelShowsTheRowsAndSavesOnlyForAdministrators)
     EXPECT_EQ(panel.detail().text(VehicleDetail::RowOf(u"车辆信息", u"车辆名称：")), u"面包车"_qs);
     const QModelIndex service = model->index(6, 0);
     EXPECT_EQ(model->data(model->index(6, 1, service), Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+    // Inspection, maintenance and mileage are shown but not stored by a save: they take no edit.
+    for (int row = 2; row <= 5; ++row) {
+        EXPECT_FALSE(model->flags(model->index(row, 1, service)) & Qt::ItemIsEditable) << row;
+        EXPECT_FALSE(model->setData(model->index(row, 1, service), u"8000"_qs)) << row;
+    }
+    EXPECT_EQ(model->data(model->index(4, 1, service)).toString(), u"5000"_qs);
     // The longest caption is shown whole.
     const int captionWidth =
         panel.view()->indentation() + panel.view()->fontMetrics().horizontalAdvance(u"车辆从业资格证号码："_qs);

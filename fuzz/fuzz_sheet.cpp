@@ -18,13 +18,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!ReadWorksheet(bytes, {u"a"_qs, u"b"_qs}, sheet, error) && error.isEmpty()) {
         std::abort();
     }
-    const Sheet separated = ReadCommaSeparated(QString::fromUtf8(bytes));
-    for (const Sheet* read : {static_cast<const Sheet*>(&sheet), &separated}) {
+    Sheet separated;
+    error.clear();
+    if (!ReadCommaSeparated(QString::fromUtf8(bytes), separated, error) && error.isEmpty()) {
+        std::abort();
+    }
+    for (const Sheet* read : {static_cast<const Sheet*>(&sheet), static_cast<const Sheet*>(&separated)}) {
         if (read->rows.size() > MaxSheetRows) {
             std::abort();
         }
         for (const QStringList& row : read->rows) {
-            if (row.size() > MaxSheetColumns && read == &sheet) {
+            if (row.size() > MaxSheetColumns) {
                 std::abort();
             }
         }

@@ -233,9 +233,9 @@ bool ReadWorksheet(QByteArrayView xml, const QStringList& sharedStrings, Sheet& 
     return !failed(reader, error);
 }
 
-Sheet ReadCommaSeparated(const QString& text)
+bool ReadCommaSeparated(const QString& text, Sheet& sheet, QString& error)
 {
-    Sheet sheet;
+    sheet.rows.clear();
     QStringList row;
     QString field;
     bool quoted = false;
@@ -255,6 +255,10 @@ Sheet ReadCommaSeparated(const QString& text)
         } else if (c == u',') {
             row.append(field);
             field.clear();
+            if (row.size() >= MaxSheetColumns) {
+                error = QStringLiteral("表格过大");
+                return false;
+            }
         } else if (c == u'\n' || c == u'\r') {
             if (c == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n') {
                 ++at;
@@ -266,38 +270,73 @@ Sheet ReadCommaSeparated(const QString& text)
         } else {
             field += c;
         }
-        if (sheet.rows.size() >= MaxSheetRows) {
-            return sheet;
+        if (sheet.rows.size() > MaxSheetRows) {
+            error = QStringLiteral("表格过大");
+            return false;
         }
     }
     if (!field.isEmpty() || !row.isEmpty()) {
         row.append(field);
         sheet.rows.append(row);
     }
-    return sheet;
+    if (sheet.rows.size() > MaxSheetRows) {
+        error = QStringLiteral("表格过大");
+        return false;
+    }
+    return true;
 }
+
+namespace {
+
+// Rows are shown widened to the widest: what that makes must stay bounded too.
+bool withinCells(const Sheet& sheet, QString& error)
+{
+    qsizetype widest = 0;
+    for (const QStringList& row : sheet.rows) {
+        widest = qMax(widest, row.size());
+    }
+    if (widest * sheet.rows.size() > MaxSheetCells) {
+        error = QStringLiteral("表格过大");
+        return false;
+    }
+    return true;
+}
+
+bool readCommaSeparatedFile(const QString& fileName, Sheet& sheet, QString& error)
+{
+    QFile file(fileName);
+    if (file.size() > MaxSheetFileBytes) {
+        error = QStringLiteral("文件过大");
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("无法读取文件");
+        return false;
+    }
+    return ReadCommaSeparated(decodedText(file.readAll()), sheet, error);
+}
+
+} // namespace
 
 bool ReadSheet(const QString& fileName, Sheet& sheet, QString& error)
 {
     sheet.rows.clear();
     const QString suffix = QFileInfo(fileName).suffix().toLower();
+    bool read = false;
     if (suffix == u"xls") {
-        return readXls(fileName, sheet, error);
+        read = readXls(fileName, sheet, error);
+    } else if (suffix == u"xlsx") {
+        read = readXlsx(fileName, sheet, error);
+    } else if (suffix == u"csv") {
+        read = readCommaSeparatedFile(fileName, sheet, error);
+    } else {
+        error = QStringLiteral("不支持的文件类型");
     }
-    if (suffix == u"xlsx") {
-        return readXlsx(fileName, sheet, error);
+    if (!read || !withinCells(sheet, error)) {
+        sheet.rows.clear();
+        return false;
     }
-    if (suffix == u"csv") {
-        QFile file(fileName);
-        if (file.size() > 64 * 1024 * 1024 || !file.open(QIODevice::ReadOnly)) {
-            error = QStringLiteral("无法读取文件");
-            return false;
-        }
-        sheet = ReadCommaSeparated(decodedText(file.readAll()));
-        return true;
-    }
-    error = QStringLiteral("不支持的文件类型");
-    return false;
+    return true;
 }
 
 bool WriteSheet(const QString& fileName, const SheetContents& contents, QString& error)

@@ -46,9 +46,12 @@ struct SheetContents {
 bool WriteSheet(const QString& fileName, const SheetContents& contents, QString& error);
 
 // A text of comma-separated lines, fields in double quotes where they hold commas, quotes or
-// line breaks.
-Sheet ReadCommaSeparated(const QString& text);
+// line breaks. Fails on a text beyond the limits below.
+bool ReadCommaSeparated(const QString& text, Sheet& sheet, QString& error);
 
-// What a sheet may hold; a roll-call list is far smaller.
+// What a sheet may hold; a roll-call list is far smaller. Rows are shown as wide as the widest,
+// so the cells are bounded as the rows are widened.
 inline constexpr int MaxSheetRows = 65536;
 inline constexpr int MaxSheetColumns = 256;
+inline constexpr qsizetype MaxSheetCells = 1 << 20;
+inline constexpr qint64 MaxSheetFileBytes = 64 * 1024 * 1024;

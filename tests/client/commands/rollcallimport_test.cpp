@@ -103,6 +103,43 @@ TEST(SheetFile, RefusesWhatItCannotRead)
     }
 }
 
+// A list is refused, not read, when it would outgrow what a window can hold: a row of a
+// thousand fields, more rows than a sheet has, a few wide rows among many, a huge file.
+TEST(SheetFile, RefusesListsBeyondTheLimits)
+{
+    QTemporaryDir folder;
+    struct Case {
+        const char* name;
+        QByteArray text;
+        const char16_t* error;
+    };
+    const QByteArray wideRow = QByteArray(1000, ',') + '\n';
+    const Case cases[] = {
+        {"a thousand fields", "车辆牌照\n" + wideRow.repeated(600), u"表格过大"},
+        {"too many rows", QByteArray("1\n").repeated(MaxSheetRows + 1), u"表格过大"},
+        {"wide rows among many", QByteArray(255, ',') + '\n' + QByteArray("1\n").repeated(MaxSheetCells / 256 + 1), u"表格过大"},
+    };
+    for (const Case& test : cases) {
+        QFile file(folder.filePath(u"list.csv"_qs));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(test.text);
+        file.close();
+        Sheet sheet;
+        QString error;
+        EXPECT_FALSE(ReadSheet(file.fileName(), sheet, error)) << test.name;
+        EXPECT_EQ(error, QString::fromUtf16(test.error)) << test.name;
+        EXPECT_TRUE(sheet.rows.isEmpty()) << test.name;
+    }
+    QFile huge(folder.filePath(u"huge.csv"_qs));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(200 * 1024 * 1024));
+    huge.close();
+    Sheet sheet;
+    QString error;
+    EXPECT_FALSE(ReadSheet(huge.fileName(), sheet, error));
+    EXPECT_EQ(error, u"文件过大"_qs);
+}
+
 class ImportRollCallTest : public ::testing::Test, public CommandFixture {
 protected:
     ImportRollCallTest()

@@ -1,5 +1,6 @@
 #include "passwordchange.h"
 
+#include "commatext.h"
 #include "prompter.h"
 #include "tdm.h"
 #include "textutil.h"
@@ -10,6 +11,12 @@ bool ChangePassword(TDM& dm, Prompter& prompter, const QString& currentPassword,
     const QString caption = QStringLiteral("提示");
     if (TrimText(newPassword) != TrimText(confirmation)) {
         prompter.messageBox(QStringLiteral("两次输入的密码有误！"), caption, PromptIcon::Error, PromptButtons::Ok);
+        return false;
+    }
+    // The GPS server's log-on carries the password as one field of a comma line.
+    if (!IsPlainCommaField(TrimText(newPassword))) {
+        prompter.messageBox(QStringLiteral("新密码不能含有空格、逗号或控制字符，也不能以引号开头！"), caption, PromptIcon::Error,
+                            PromptButtons::Ok);
         return false;
     }
     switch (dm.ModifyPassword(currentPassword, newPassword)) {

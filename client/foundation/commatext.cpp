@@ -15,6 +15,12 @@ QStringList SplitCommaText(QStringView text)
     return fields;
 }
 
+bool IsPlainCommaField(QStringView text)
+{
+    return (text.isEmpty() || text.front() != u'"')
+        && std::none_of(text.begin(), text.end(), [](QChar c) { return CommaTextDetail::endsField(c.unicode()); });
+}
+
 QString CommaField(const QString& text)
 {
     const bool plain = !text.isEmpty() && std::none_of(text.begin(), text.end(), [](QChar c) {

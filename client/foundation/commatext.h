@@ -142,3 +142,7 @@ QStringList SplitCommaText(QStringView text);
 // The text as one field of a comma list: quoted, with quotes doubled, when it holds a comma, a
 // quote or a character 0..32 (or is empty), so that SplitCommaText gives it back unchanged.
 QString CommaField(const QString& text);
+
+// Whether the text, sent unquoted between commas, reads back as one field of its own: no
+// character 0..32, no comma, no leading quote. The link's log-on carries passwords so.
+bool IsPlainCommaField(QStringView text);

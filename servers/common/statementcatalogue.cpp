@@ -1,5 +1,6 @@
 #include "statementcatalogue.h"
 
+#include "commatext.h"
 #include "datetimetext.h"
 #include "passwords.h"
 #include "sessionstore.h"
@@ -349,6 +350,10 @@ StatementResult StatementCatalogue::changePassword(const QStringList& values, co
     }
     if (values[0].trimmed().isEmpty()) {
         throw StatementError(Refused, QStringLiteral("the new password must not be empty"));
+    }
+    // A password the GPS server's log-on line cannot carry would never log on there.
+    if (!IsPlainCommaField(values[0])) {
+        throw StatementError(Refused, QStringLiteral("the new password must hold no blank, comma or control character, nor begin with a quote"));
     }
     const qint64 changed = m_storage.execute(QStringLiteral("UPDATE UserInfo SET User_Pwd=? WHERE User_Name=?"),
                                              {Passwords::hash(values[0]), values[1]});

@@ -362,6 +362,26 @@ TEST_F(PasswordChangeTest, ChangesAfterTheServerConfirmsTheCurrentPassword)
     EXPECT_EQ(dm.CheckLogin(u"changer"_qs, u"pw"_qs), 1);
 }
 
+// The link's log-on line carries the password as one comma field: what it cannot carry is
+// refused before the server is asked, and by the server too.
+TEST_F(PasswordChangeTest, PasswordsTheLinkCannotCarryAreRefused)
+{
+    for (const QString& password : {u"two words"_qs, u"a,b"_qs, u"\"quoted"_qs, u"tab\there"_qs}) {
+        const qsizetype asked = prompter.prompts().size();
+        confirm(u"pw"_qs, password, password);
+        ASSERT_EQ(prompter.prompts().size(), asked + 1) << password.toStdString();
+        EXPECT_EQ(prompter.prompts().last().text, u"新密码不能含有空格、逗号或控制字符，也不能以引号开头！"_qs);
+        EXPECT_EQ(dm.LoginPassword, u"pw"_qs);
+    }
+    EXPECT_EQ(dm.ModifyPassword(u"pw"_qs, u"two words"_qs), TDM::PasswordChange::Failed);
+    EXPECT_EQ(dm.CheckLogin(u"changer"_qs, u"pw"_qs), 1);
+    // A quote inside is carried as it is.
+    confirm(u"pw"_qs, u"it\"s"_qs, u"it\"s"_qs);
+    EXPECT_EQ(dm.LoginPassword, u"it\"s"_qs);
+    confirm(u"it\"s"_qs, u"pw"_qs, u"pw"_qs);
+    EXPECT_EQ(dm.LoginPassword, u"pw"_qs);
+}
+
 TEST_F(PasswordChangeTest, UnreachableServerEndsTheClickSilently)
 {
     config.DBServerPort = TestTcpServer::closedPort();

@@ -116,6 +116,12 @@ TEST_P(BatchTest, ARefusedBatchChangesNothing)
     EXPECT_EQ(refused.json()[u"error"], u"statement 1: the new password must not be empty"_qs);
     EXPECT_TRUE(signIn(user, u"first"_qs).isEmpty());
     EXPECT_EQ(run(u"DSP_logon"_qs, u"SELECT * FROM UserInfo WHERE User_Name='batcher'"_qs, otherSeat).status, 200);
+    // A password the GPS server's log-on line cannot carry as one field.
+    for (const QString& password : {u"two words"_qs, u"a,b"_qs, u"\"quoted"_qs}) {
+        const HttpTestClient::Response uncarried = batch(u"DSP_ModifyPwd"_qs, batchBody({change(password)}), token);
+        EXPECT_EQ(uncarried.status, 400) << password.toStdString();
+        EXPECT_TRUE(uncarried.json()[u"error"].toString().contains(u"no blank, comma or control character"_qs)) << password.toStdString();
+    }
 
     const HttpTestClient::Response done =
         batch(u"DSP_ModifyPwd"_qs, batchBody({change(u"first"_qs), change(u"second"_qs)}), token);

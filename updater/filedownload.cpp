@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpSocket>
+#include <QUrl>
 #include <QTimer>
 
 namespace {
@@ -75,12 +76,14 @@ bool FileDownload::transfer(const QString& address, QFile& file)
     const qint64 startSize = file.size();
     const QString host = UpdateUrl::UrlHost(address);
     const QString path = UpdateUrl::UrlPath(address);
+    // Names in the manifest may be Chinese: the request line carries their UTF-8, percent-encoded.
+    const QString target = QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
 
     QTcpSocket head;
     if (!connectTo(head, host)) {
         throw DownloadFailed{};
     }
-    send(head, {u"HEAD /"_qs + path + u" HTTP/1.1"_qs, u"Pragma: no-cache"_qs, u"Cache-Control: no-cache"_qs, UserAgent,
+    send(head, {u"HEAD /"_qs + target + u" HTTP/1.1"_qs, u"Pragma: no-cache"_qs, u"Cache-Control: no-cache"_qs, UserAgent,
                 u"Host: "_qs + host});
     const qint64 totalLength = interpreted(readHeader(head)).contentLength;
     head.abort();
@@ -89,7 +92,7 @@ bool FileDownload::transfer(const QString& address, QFile& file)
     if (!connectTo(get, host)) {
         throw DownloadFailed{};
     }
-    send(get, {u"GET /"_qs + path + u" HTTP/1.1"_qs, u"Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*"_qs,
+    send(get, {u"GET /"_qs + target + u" HTTP/1.1"_qs, u"Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*"_qs,
                UserAgent, u"RANGE: bytes="_qs + QString::number(startSize) + u'-', u"Host: "_qs + host});
     const AnswerHeader answer = interpreted(readHeader(get));
     const qint64 announced = answer.contentLength;

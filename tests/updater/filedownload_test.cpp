@@ -98,6 +98,19 @@ TEST_F(FileDownloadTest, FreshAndHalfDownloadedFilesEndWithTheWholeFile)
     }
 }
 
+// A name that is not ASCII goes as its UTF-8, percent-encoded, as web servers read it.
+TEST_F(FileDownloadTest, NamesThatAreNotAsciiArePercentEncoded)
+{
+    const QByteArray file = content(100);
+    ScriptedHttpServer server(servingFile(file));
+    FileDownload downloader = download(server.port());
+    EXPECT_TRUE(downloader.DownloadFile(QStringLiteral("http://127.0.0.1:%1/update/更新 说明.txt").arg(server.port()), local()));
+    EXPECT_EQ(localBytes(), file);
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_TRUE(server.requests()[0].startsWith("HEAD /update/%E6%9B%B4%E6%96%B0%20%E8%AF%B4%E6%98%8E.txt HTTP/1.1\r\n"));
+    EXPECT_TRUE(server.requests()[1].startsWith("GET /update/%E6%9B%B4%E6%96%B0%20%E8%AF%B4%E6%98%8E.txt HTTP/1.1\r\n"));
+}
+
 TEST_F(FileDownloadTest, AnswersThatEndTheFileAtOnce)
 {
     struct Case {

@@ -1,6 +1,7 @@
 #include "gridexport.h"
 
 #include "gbk.h"
+#include "xmltext.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -70,28 +71,6 @@ bool isNumber(const QVariant& value)
     }
 }
 
-// XML 1.0 cannot carry most control characters, and a status text decoded from garbage may hold
-// them; they are left out rather than making the whole file unreadable.
-QString xmlSafe(const QString& text)
-{
-    QString safe;
-    safe.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            safe.append(c);
-            safe.append(text[++i]);
-            continue;
-        }
-        const char16_t u = c.unicode();
-        const bool allowed = u == u'\t' || u == u'\n' || u == u'\r' || (u >= 0x20 && u < 0xD800) || (u >= 0xE000 && u < 0xFFFE);
-        if (allowed) {
-            safe.append(c);
-        }
-    }
-    return safe;
-}
-
 // One line per row: a tab or line break inside a cell would start another column or row.
 class TextSink final : public GridSink {
 public:
@@ -139,7 +118,7 @@ public:
         m_captions.clear();
         m_xml.writeStartElement(u"columns"_qs);
         for (const QString& caption : captions) {
-            m_captions.append(xmlSafe(caption));
+            m_captions.append(XmlSafeText(caption));
             m_xml.writeTextElement(u"column"_qs, m_captions.last());
         }
         m_xml.writeEndElement();
@@ -152,7 +131,7 @@ public:
         for (qsizetype i = 0; i < cells.size(); ++i) {
             m_xml.writeStartElement(u"cell"_qs);
             m_xml.writeAttribute(u"column"_qs, m_captions.value(i));
-            m_xml.writeCharacters(xmlSafe(cells[i].toString()));
+            m_xml.writeCharacters(XmlSafeText(cells[i].toString()));
             m_xml.writeEndElement();
         }
     }
@@ -197,7 +176,7 @@ public:
     void finish() { m_out.write("</tbody>\n</table>\n</body>\n</html>\n"); }
 
 private:
-    static QString escaped(const QString& text) { return xmlSafe(text).toHtmlEscaped(); }
+    static QString escaped(const QString& text) { return XmlSafeText(text).toHtmlEscaped(); }
 
     QIODevice& m_out;
 };
@@ -241,7 +220,7 @@ public:
             return;
         }
         for (qsizetype i = 0; i < captions.size(); ++i) {
-            check(worksheet_write_string(m_sheet, 0, lxw_col_t(i), xmlSafe(captions[i]).toUtf8().constData(), m_bold));
+            check(worksheet_write_string(m_sheet, 0, lxw_col_t(i), XmlSafeText(captions[i]).toUtf8().constData(), m_bold));
         }
         m_row = 1;
     }
@@ -261,7 +240,7 @@ public:
             const QVariant& cell = cells[i];
             if (isNumber(cell)) {
                 check(worksheet_write_number(m_sheet, m_row, lxw_col_t(i), cell.toDouble(), nullptr));
-            } else if (const QString text = xmlSafe(cell.toString()); !text.isEmpty()) {
+            } else if (const QString text = XmlSafeText(cell.toString()); !text.isEmpty()) {
                 check(worksheet_write_string(m_sheet, m_row, lxw_col_t(i), text.toUtf8().constData(), nullptr));
             }
         }

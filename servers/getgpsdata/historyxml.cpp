@@ -1,5 +1,7 @@
 #include "historyxml.h"
 
+#include "xmltext.h"
+
 #include <QIODevice>
 
 namespace {
@@ -74,11 +76,10 @@ const QList<Field>& fields()
     return all;
 }
 
-// An attribute's value in UTF-8 with what XML reserves escaped; control characters that XML
-// cannot carry are left out.
+// An attribute's value in UTF-8 with what XML reserves escaped; what XML cannot carry is left out.
 void appendEscaped(QByteArray& out, const QString& text)
 {
-    for (const char byte : text.toUtf8()) {
+    for (const char byte : XmlSafeText(text).toUtf8()) {
         switch (byte) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
@@ -87,10 +88,7 @@ void appendEscaped(QByteArray& out, const QString& text)
         case '\t': out += "&#9;"; break;
         case '\n': out += "&#10;"; break;
         case '\r': out += "&#13;"; break;
-        default:
-            if (static_cast<unsigned char>(byte) >= 0x20) {
-                out += byte;
-            }
+        default: out += byte;
         }
     }
 }

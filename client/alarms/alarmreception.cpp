@@ -87,7 +87,14 @@ AlarmReception::AlarmReception(Registries& registries, AlarmTableModel& alarms, 
 
 void AlarmReception::OnRecvAlarmOperation(const QString& target, const TAlarmData& alarm)
 {
-    if (m_flags.ListRefreshing || receiving == AlarmReceiving::Off || userType == MonitoringOperator) {
+    if (receiving == AlarmReceiving::Off || userType == MonitoringOperator) {
+        return;
+    }
+    // Its vehicle is being loaded anew: the alarm waits for the new record, in order.
+    if (m_flags.ListRefreshing) {
+        if (m_held.size() < size_t(MaxHeld)) {
+            m_held.emplace_back(target, alarm);
+        }
         return;
     }
     m_counter = m_counter >= CounterLimit ? 0 : m_counter + 1;
@@ -198,6 +205,15 @@ void AlarmReception::show(int vehicleId, const TAlarmData& alarm, const QDateTim
     added.operatorName = None;
     fill(added, m_alarms.rowCount() + 1);
     m_alarms.append(std::move(added));
+}
+
+void AlarmReception::ReceiveHeld()
+{
+    while (!m_held.empty() && !m_flags.ListRefreshing) {
+        const auto [target, alarm] = std::move(m_held.front());
+        m_held.pop_front();
+        OnRecvAlarmOperation(target, alarm);
+    }
 }
 
 void AlarmReception::EmptyBuffers()

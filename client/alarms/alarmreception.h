@@ -1,9 +1,12 @@
 #pragma once
 
+#include "linkrecords.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <mutex>
 
@@ -12,7 +15,6 @@ class Clock;
 class Registries;
 struct MonitorFlags;
 struct SysConfig;
-struct TAlarmData;
 
 // "接收报警：": everything, the message table and the logs only, or nothing.
 enum class AlarmReceiving { Full, Half, Off };
@@ -46,7 +48,10 @@ public:
     MessageSink ArchiveMessageIfOn;
     AlarmArchive ArchiveAlarm;
 
+    // During a reload of the vehicle list the alarm is held, to be received when it ends.
     void OnRecvAlarmOperation(const QString& target, const TAlarmData& alarm);
+    // The alarms held during the reload that just ended, in the order they came.
+    void ReceiveHeld();
     // The hold-back forgets every vehicle, as after a reload of the vehicle list.
     void EmptyBuffers();
 
@@ -76,4 +81,7 @@ private:
     std::mutex m_abnormalLock;
     QDateTime m_lastAlarmTime;
     qint64 m_counter = 0;
+    // A reload takes seconds; this many alarms is far more than a fleet raises meanwhile.
+    static constexpr qsizetype MaxHeld = 100000;
+    std::deque<std::pair<QString, TAlarmData>> m_held;
 };

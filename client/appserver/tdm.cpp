@@ -222,9 +222,9 @@ int TDM::GetDataCount()
     });
 }
 
-void TDM::FlushCarInfoList()
+bool TDM::FlushCarInfoList()
 {
-    Exclusive(m_operationRunning, QStringLiteral("FlushCarInfoList:"), [&] {
+    return Exclusive(m_operationRunning, QStringLiteral("FlushCarInfoList:"), false, [&] {
         m_registries.terminals.Clear();
         m_registries.vehicles.Clear();
         CustomerIdList.clear();
@@ -281,15 +281,17 @@ void TDM::FlushCarInfoList()
                     m_registries.AddVehicle(std::move(car), terminalKey);
                 }
             });
+            return true;
         } catch (const ProviderError& error) {
             WriteLog(QStringLiteral("FlushCarInfoList:") + error.message());
+            return false;
         }
     });
 }
 
-void TDM::FlushConsumerInfoList()
+bool TDM::FlushConsumerInfoList()
 {
-    Exclusive(m_operationRunning, QStringLiteral("FlushConsumerInfoList:"), [&] {
+    return Exclusive(m_operationRunning, QStringLiteral("FlushConsumerInfoList:"), false, [&] {
         m_registries.customers.Clear();
         try {
             QStringList keys;
@@ -309,8 +311,10 @@ void TDM::FlushConsumerInfoList()
                     m_registries.customers.Add(key, std::move(record));
                 }
             });
+            return true;
         } catch (const ProviderError& error) {
             WriteLog(QStringLiteral("FlushConsumerInfoList:") + error.message());
+            return false;
         }
     });
 }

@@ -57,8 +57,9 @@ public:
     // 1 signed in, -1 no such user or wrong password, -2 user disabled, 0 any other failure.
     int CheckLogin(const QString& user, const QString& password);
     int GetDataCount();
-    void FlushCarInfoList();
-    void FlushConsumerInfoList();
+    // False when the application server failed them; what came before the failure is loaded.
+    bool FlushCarInfoList();
+    bool FlushConsumerInfoList();
     void FlushCommandTypeList();
     // name "ditu" or "AD": that proxy's six run-time settings from the server.
     bool GetProxyParam(const QString& name);

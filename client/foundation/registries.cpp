@@ -8,6 +8,14 @@ TCarInfo* Registries::AddVehicle(std::unique_ptr<TCarInfo> car, const QString& t
     return added;
 }
 
+void Registries::swap(Registries& other)
+{
+    std::swap(vehicles, other.vehicles);
+    std::swap(terminals, other.terminals);
+    std::swap(customers, other.customers);
+    std::swap(otherClients, other.otherClients);
+}
+
 void Registries::ResetRegistries()
 {
     // The index refers to the vehicles: empty it before they go.

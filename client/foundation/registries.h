@@ -30,4 +30,7 @@ public:
     TCarInfo* FindCarByTerminal(const QString& terminal) const { return terminals.Find(terminal); }
 
     void ResetRegistries();
+    // Trades every record with the other registries: a reload fills fresh ones and keeps the
+    // old until the new have come whole.
+    void swap(Registries& other);
 };

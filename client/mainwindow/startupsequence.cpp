@@ -67,7 +67,8 @@ void StartUpSequence::steps()
         m_core.config.alarm_sound = QStringLiteral("关闭");
     }
 
-    LoadVehicleList(m_core, m_view, LogPrefix);
+    LoadVehicleData(m_core, m_view, LogPrefix);
+    ShowVehicleList(m_view, LogPrefix);
 
     log(u"等待刷新开始!");
     m_core.eventLoop.wait(SettleMs);

@@ -20,6 +20,7 @@
 #include "networksettingsdialog.h"
 #include "passwordchangedialog.h"
 #include "platebox.h"
+#include "prompter.h"
 #include "reportentries.h"
 #include "runlog.h"
 #include "runlogview.h"
@@ -492,6 +493,11 @@ bool Tmainform::reloadEnabled() const
 void Tmainform::setReloadEnabled(bool enabled)
 {
     m_reloadButton->setEnabled(enabled);
+}
+
+void Tmainform::tellReloadFailed()
+{
+    m_core.prompter.messageBox(u"刷新车辆资料失败，车辆列表保持刷新前的资料！"_qs, u"提示"_qs, PromptIcon::Warning, PromptButtons::Ok);
 }
 
 void Tmainform::showFirstVehicle()

@@ -96,6 +96,7 @@ private:
     bool reloadEnabled() const override;
     void setReloadEnabled(bool enabled) override;
     void showFirstVehicle() override;
+    void tellReloadFailed() override;
     QWidget* vehicleListPage();
     // The detail panel with the SMS panel and the vehicle requests under it.
     QWidget* vehicleDetailPage();

@@ -5,23 +5,37 @@
 
 #include <QScopeGuard>
 
-void LoadVehicleList(ClientCore& core, VehicleListLoadView& view, const QString& logPrefix)
+namespace {
+
+void log(const QString& prefix, const char16_t* step)
 {
-    const auto log = [&logPrefix](const char16_t* step) { WriteLog(logPrefix + QString::fromUtf16(step)); };
-    log(u"获取车辆总数开始!");
+    WriteLog(prefix + QString::fromUtf16(step));
+}
+
+} // namespace
+
+bool LoadVehicleData(ClientCore& core, VehicleListLoadView& view, const QString& logPrefix)
+{
+    log(logPrefix, u"获取车辆总数开始!");
     core.dm.VehicleTotal = core.dm.GetDataCount();
-    log(u"获取车辆总数结束!");
-    log(u"获取车辆列表数据开始!");
+    log(logPrefix, u"获取车辆总数结束!");
+    log(logPrefix, u"获取车辆列表数据开始!");
     core.dm.onProgress = [&view](int percent) { view.setProgress(percent); };
+    bool loaded = false;
     {
         const auto noProgress = qScopeGuard([&core] { core.dm.onProgress = nullptr; });
-        core.dm.FlushCarInfoList();
+        loaded = core.dm.FlushCarInfoList();
     }
-    log(u"获取车辆列表数据结束!");
-    log(u"获取车辆附加数据开始!");
-    core.dm.FlushConsumerInfoList();
-    log(u"获取车辆附加数据结束!");
-    log(u"写入车辆列表表格开始!");
+    log(logPrefix, u"获取车辆列表数据结束!");
+    log(logPrefix, u"获取车辆附加数据开始!");
+    loaded = core.dm.FlushConsumerInfoList() && loaded;
+    log(logPrefix, u"获取车辆附加数据结束!");
+    return loaded;
+}
+
+void ShowVehicleList(VehicleListLoadView& view, const QString& logPrefix)
+{
+    log(logPrefix, u"写入车辆列表表格开始!");
     view.buildVehicleList();
-    log(u"写入车辆列表表格结束!");
+    log(logPrefix, u"写入车辆列表表格结束!");
 }

@@ -14,6 +14,8 @@ public:
     virtual void buildVehicleList() = 0;
 };
 
-// The vehicle count, the vehicles, their customers and the vehicle list, each step logged with
-// the caller's prefix as it starts and ends.
-void LoadVehicleList(ClientCore& core, VehicleListLoadView& view, const QString& logPrefix);
+// The vehicle count, the vehicles and their customers into the registries, each step logged with
+// the caller's prefix as it starts and ends; false when the application server failed one.
+bool LoadVehicleData(ClientCore& core, VehicleListLoadView& view, const QString& logPrefix);
+// The vehicle list built from the registries, logged the same way.
+void ShowVehicleList(VehicleListLoadView& view, const QString& logPrefix);

@@ -35,6 +35,7 @@ void VehicleListReload::Run()
     m_view.showProgress(true);
     const auto restore = qScopeGuard([this] {
         m_core.flags.ListRefreshing = false;
+        m_core.alarmReception.ReceiveHeld();
         m_view.showProgress(false);
         m_view.setProgress(0);
         m_view.setReloadEnabled(true);
@@ -56,10 +57,18 @@ void VehicleListReload::steps()
         emptyAlarmBuffers();
     }
     log(u"初始各列表!");
-    m_core.registries.ResetRegistries();
-
-    LoadVehicleList(m_core, m_view, LogPrefix);
-
+    // The fleet on screen stays until the new one has come whole: an application server that
+    // fails meanwhile must not leave the seat without vehicles.
+    Registries previous;
+    previous.swap(m_core.registries);
+    if (!LoadVehicleData(m_core, m_view, LogPrefix)) {
+        m_core.registries.swap(previous);
+        ShowVehicleList(m_view, LogPrefix);
+        log(u"刷新车辆资料出错!");
+        m_view.tellReloadFailed();
+        return;
+    }
+    ShowVehicleList(m_view, LogPrefix);
     m_view.showFirstVehicle();
     m_core.supervisor.ResubscribeActive();
     log(u"刷新结束!");

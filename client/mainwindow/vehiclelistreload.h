@@ -15,6 +15,8 @@ public:
     // The first vehicle in the detail panel and its row focused; with no vehicles, the panel's
     // vehicle number emptied.
     virtual void showFirstVehicle() = 0;
+    // The reload failed and the vehicles shown before stay.
+    virtual void tellReloadFailed() = 0;
 };
 
 // "刷新车辆资料": loads the vehicles and customers anew while the live table keeps its rows, then

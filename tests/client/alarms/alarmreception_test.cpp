@@ -176,16 +176,13 @@ TEST_F(AlarmReceptionTest, WhoReceivesWhat)
     EXPECT_EQ(archivedAlarms.size(), 1);
     EXPECT_EQ(archivedAlarms.first(), u"粤A00001,13800000001,断电"_qs);
 
-    // Off, a monitoring operator, a reload running, an unknown terminal: nothing at all.
+    // Off, a monitoring operator, an unknown terminal: nothing at all.
     reception.receiving = AlarmReceiving::Off;
     receive(alarm(u"断电"_qs, u"主电断开"_qs));
     reception.receiving = AlarmReceiving::Full;
     reception.userType = 2;
     receive(alarm(u"断电"_qs, u"主电断开"_qs));
     reception.userType = 1;
-    flags.ListRefreshing = true;
-    receive(alarm(u"断电"_qs, u"主电断开"_qs));
-    flags.ListRefreshing = false;
     EXPECT_EQ(reception.alarmCounter(), 1);
     reception.OnRecvAlarmOperation(u"99999"_qs, alarm(u"断电"_qs, u"主电断开"_qs));
     EXPECT_EQ(reception.alarmCounter(), 2) << "counted, then dropped";
@@ -197,6 +194,29 @@ TEST_F(AlarmReceptionTest, WhoReceivesWhat)
     receive(alarm(u"断电"_qs, u"备电断开"_qs));
     EXPECT_EQ(archivedAlarms.size(), 1);
     EXPECT_EQ(archivedMessages.size(), 2);
+}
+
+// Alarms that come while the vehicle list is reloaded wait for the new records and are received
+// in the order they came once the reload ends.
+TEST_F(AlarmReceptionTest, AlarmsDuringAReloadAreReceivedWhenItEnds)
+{
+    flags.ListRefreshing = true;
+    receive(alarm(u"断电"_qs, u"主电断开"_qs));
+    receive(alarm(u"盗警：1次"_qs, u"车门被打开"_qs));
+    EXPECT_EQ(reception.alarmCounter(), 0);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(alarms.rowCount(), 0);
+
+    flags.ListRefreshing = false;
+    reception.ReceiveHeld();
+    EXPECT_EQ(reception.alarmCounter(), 2);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].contains(u"断电"_qs));
+    EXPECT_TRUE(messages[1].contains(u"盗警"_qs));
+    ASSERT_EQ(alarms.rowCount(), 1);
+    EXPECT_EQ(alarms.record(0).alarmName, u"盗警：1次"_qs);
+    reception.ReceiveHeld();
+    EXPECT_EQ(reception.alarmCounter(), 2);
 }
 
 TEST_F(AlarmReceptionTest, MessageTableEntryByClassAndStatisticsSetting)

@@ -41,6 +41,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <csignal>
 #include <numeric>
 
 #include <gtest/gtest.h>
@@ -337,6 +338,52 @@ TEST(EndToEnd, ReloadKeepsTheLiveRowsWhileTheHandlersRest)
 }
 
 // Alarms of the simulated fleet reach the alarm table, the message table and the rate pane.
+// A reload while the application server is down keeps the fleet on screen and says so; alarms
+// that came during a slow reload are all received once it ends.
+TEST(EndToEnd, AReloadKeepsTheFleetWhenItFailsAndLosesNoAlarm)
+{
+    ServedFleet fleet;
+    ASSERT_TRUE(fleet.serving());
+    const std::unique_ptr<ServerProcess> gpsserver =
+        fleet.gpsServer({u"--simulate"_qs, u"--interval"_qs, u"3600"_qs, u"--alarm-rate"_qs, u"20"_qs});
+    ASSERT_NE(gpsserver->port(), 0);
+    auto relay = std::make_unique<SlowRelay>(fleet.appserver.port(), 300);
+    AdminWindow seat(fleet, relay->port(), gpsserver->port());
+    ASSERT_TRUE(seat.start());
+    ClientCore& core = seat.core;
+    auto* reload = seat.window.findChild<QPushButton*>(u"RefreshVehicleList"_qs);
+    ASSERT_NE(reload, nullptr);
+
+    LinkEvents& events = core.link.events();
+    int alarmsHeard = 0;
+    int alarmsDuringReload = 0;
+    const auto handleAlarm = events.OnRecvAlarmOperation;
+    events.OnRecvAlarmOperation = [&](const QString& target, TAlarmData& alarm) {
+        ++alarmsHeard;
+        alarmsDuringReload += core.flags.ListRefreshing ? 1 : 0;
+        handleAlarm(target, alarm);
+    };
+    const qint64 countedBefore = core.alarmReception.alarmCounter();
+    reload->click();
+    EXPECT_GT(alarmsDuringReload, 0) << "the test needs alarms during the reload";
+    EXPECT_EQ(core.alarmReception.alarmCounter() - countedBefore, alarmsHeard);
+
+    // Down: the relay's port refuses too.
+    relay.reset();
+    ASSERT_EQ(fleet.appserver.stop(SIGTERM), 0);
+    reload->click();
+    const QStringList entries = seat.log.entries();
+    EXPECT_EQ(entries.filter(u"刷新车辆信息进程：刷新车辆资料出错!"_qs).size(), 1) << entries.join(u'\n').toStdString();
+    EXPECT_EQ(entries.filter(u"刷新车辆信息进程：刷新结束!"_qs).size(), 1);
+    EXPECT_EQ(core.registries.vehicles.size(), 6);
+    EXPECT_EQ(core.vehicleGrid.rowCount(), 6);
+    EXPECT_NE(core.registries.FindCarByTerminal(core.registries.FindCarById(2)->terminalNumber), nullptr);
+    EXPECT_TRUE(seat.prompter.texts().contains(u"刷新车辆资料失败，车辆列表保持刷新前的资料！"_qs));
+    EXPECT_FALSE(core.flags.ListRefreshing);
+
+    seat.close();
+}
+
 TEST(EndToEnd, FleetAlarmsReachTheAlarmTable)
 {
     ServedFleet fleet;

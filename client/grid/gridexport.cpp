@@ -1,6 +1,7 @@
 #include "gridexport.h"
 
 #include "gbk.h"
+#include "gridmodel.h"
 #include "xmltext.h"
 
 #include <QAbstractItemModel>
@@ -25,6 +26,51 @@ public:
     virtual void endRow() {}
 };
 
+bool isNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A check box is exported as what it holds, and a number shown as text (its column sorts by the
+// number) as that number: a spreadsheet reads both. Anything else goes as shown.
+QVariant exportValue(const QModelIndex& index)
+{
+    const QVariant shown = index.data(Qt::DisplayRole);
+    if (!shown.isValid()) {
+        const QVariant check = index.data(Qt::CheckStateRole);
+        return check.isValid() ? QVariant(check.toInt() == Qt::Checked) : shown;
+    }
+    if (shown.typeId() == QMetaType::QString && isNumber(index.data(GridModel::SortRole))) {
+        bool read = false;
+        const double number = shown.toString().toDouble(&read);
+        if (read) {
+            return number;
+        }
+    }
+    return shown;
+}
+
+// The cell in the text formats; a check box reads 1 or 0, as the grid copies it.
+QString cellText(const QVariant& cell)
+{
+    if (cell.typeId() == QMetaType::Bool) {
+        return cell.toBool() ? u"1"_qs : u"0"_qs;
+    }
+    return cell.toString();
+}
+
 void writeRows(const QAbstractItemModel& model, const GridColumns& columns, const QModelIndex& parent, int depth,
                GridSink& sink)
 {
@@ -33,7 +79,7 @@ void writeRows(const QAbstractItemModel& model, const GridColumns& columns, cons
         QVariantList cells;
         cells.reserve(columns.logical.size());
         for (int column : columns.logical) {
-            cells.append(model.index(row, column, parent).data(Qt::DisplayRole));
+            cells.append(exportValue(model.index(row, column, parent)));
         }
         sink.beginRow(cells, depth);
         const QModelIndex first = model.index(row, 0, parent);
@@ -54,23 +100,6 @@ void writeGrid(const QAbstractItemModel& model, const GridColumns& columns, Grid
     writeRows(model, columns, {}, 0, sink);
 }
 
-bool isNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // One line per row: a tab or line break inside a cell would start another column or row.
 class TextSink final : public GridSink {
 public:
@@ -86,7 +115,7 @@ public:
         QStringList texts;
         texts.reserve(cells.size());
         for (const QVariant& cell : cells) {
-            texts.append(cell.toString());
+            texts.append(cellText(cell));
         }
         writeLine(texts);
     }
@@ -131,7 +160,7 @@ public:
         for (qsizetype i = 0; i < cells.size(); ++i) {
             m_xml.writeStartElement(u"cell"_qs);
             m_xml.writeAttribute(u"column"_qs, m_captions.value(i));
-            m_xml.writeCharacters(XmlSafeText(cells[i].toString()));
+            m_xml.writeCharacters(XmlSafeText(cellText(cells[i])));
             m_xml.writeEndElement();
         }
     }
@@ -168,7 +197,7 @@ public:
     {
         QString line = u"<tr>"_qs;
         for (const QVariant& cell : cells) {
-            line += (isNumber(cell) ? u"<td align=\"right\">"_qs : u"<td>"_qs) + escaped(cell.toString()) + u"</td>"_qs;
+            line += (isNumber(cell) ? u"<td align=\"right\">"_qs : u"<td>"_qs) + escaped(cellText(cell)) + u"</td>"_qs;
         }
         m_out.write(QString(line + u"</tr>\n"_qs).toUtf8());
     }
@@ -238,7 +267,9 @@ public:
         }
         for (qsizetype i = 0; i < cells.size(); ++i) {
             const QVariant& cell = cells[i];
-            if (isNumber(cell)) {
+            if (cell.typeId() == QMetaType::Bool) {
+                check(worksheet_write_boolean(m_sheet, m_row, lxw_col_t(i), cell.toBool() ? 1 : 0, nullptr));
+            } else if (isNumber(cell)) {
                 check(worksheet_write_number(m_sheet, m_row, lxw_col_t(i), cell.toDouble(), nullptr));
             } else if (const QString text = XmlSafeText(cell.toString()); !text.isEmpty()) {
                 check(worksheet_write_string(m_sheet, m_row, lxw_col_t(i), text.toUtf8().constData(), nullptr));

@@ -91,7 +91,7 @@ void finishXml(const QXmlStreamReader& xml, ReadGrid& grid)
 
 } // namespace
 
-// The first worksheet of the workbook, its cells as inline strings or numbers.
+// The first worksheet of the workbook, its cells as inline strings, numbers or Booleans.
 ReadGrid ReadWorkbook(const QString& fileName)
 {
     ReadGrid grid;
@@ -117,6 +117,9 @@ ReadGrid ReadWorkbook(const QString& fileName)
         } else if (xml.name() == u"c") {
             column = columnOf(attributes.value(QLatin1StringView("r")));
             type = attributes.value(QLatin1StringView("t")).toString();
+        } else if (xml.name() == u"v" && type == u"b") {
+            setCell(grid, line, column, xml.readElementText());
+            grid.booleans.append(QPoint(column, line));
         } else if (xml.name() == u"v") {
             if (!type.isEmpty() && type != u"n") {
                 grid.error = u"cell type %1 not read here"_qs.arg(type);

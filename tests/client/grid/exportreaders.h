@@ -11,8 +11,10 @@ struct ReadGrid {
     QList<QStringList> lines;
     // Each row's depth below the captions, where the format keeps it.
     QList<int> depths;
-    // The cells (column, line) stored as numbers, where the format tells numbers from text.
+    // The cells (column, line) stored as numbers, and as Booleans (read as 1 or 0), where the
+    // format tells them from text.
     QList<QPoint> numbers;
+    QList<QPoint> booleans;
     // Empty when the file read as its format says.
     QString error;
 };

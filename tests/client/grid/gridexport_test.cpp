@@ -1,6 +1,7 @@
 #include "exportgrid.h"
 #include "exportreaders.h"
 #include "gridexport.h"
+#include "gridmodel.h"
 #include "samplegrid.h"
 
 #include <QDir>
@@ -76,6 +77,53 @@ TEST_P(GridExportTest, UnwritableFileFailsWithItsNameAndKeepsNoFile)
 
 INSTANTIATE_TEST_SUITE_P(Formats, GridExportTest, testing::ValuesIn(formatCases),
                          [](const testing::TestParamInfo<FormatCase>& test) { return std::string(test.param.name); });
+
+// A grid of the house: a check-box column, and a number kept as text whose column sorts by the
+// number, as the vehicle list and the history have them.
+class CheckedGrid final : public GridModel {
+public:
+    CheckedGrid()
+        : GridModel(u"grid"_qs, {{u"plate"_qs, u"车牌号"_qs}, {u"due"_qs, u"服务到期"_qs}, {u"longitude"_qs, u"经度"_qs}})
+    {
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 2; }
+
+protected:
+    QVariant value(int row, int column) const override
+    {
+        switch (column) {
+        case 0: return u"粤A0000%1"_qs.arg(row + 1);
+        case 1: return row == 0;
+        default: return u"113.31636%1"_qs.arg(row);
+        }
+    }
+    QVariant sortValue(int row, int column) const override
+    {
+        return column == 2 ? QVariant(value(row, column).toString().toDouble()) : value(row, column);
+    }
+};
+
+// Every format gives the ticked boxes back (they were empty), and the workbook holds them as
+// Booleans and the numbers as numbers.
+TEST_P(GridExportTest, CheckBoxesAndNumbersKeptAsTextAreExportedAsValues)
+{
+    const FormatCase& format = GetParam();
+    CheckedGrid checked;
+    QHeaderView header(Qt::Horizontal);
+    header.setModel(&checked);
+    const QString file = fileName(u"checked"_qs);
+    QString error;
+    ASSERT_TRUE(WriteGrid(checked, VisibleColumns(header), format.format, file, error)) << error.toStdString();
+    const ReadGrid read = format.read(file);
+    ASSERT_EQ(read.error, QString());
+    EXPECT_EQ(read.lines, (QList<QStringList>{{u"车牌号"_qs, u"服务到期"_qs, u"经度"_qs},
+                                             {u"粤A00001"_qs, u"1"_qs, u"113.31636"_qs},
+                                             {u"粤A00002"_qs, u"0"_qs, u"113.316361"_qs}}));
+    if (format.format == GridExportFormat::Excel) {
+        EXPECT_EQ(read.booleans, (QList<QPoint>{QPoint(1, 1), QPoint(1, 2)}));
+        EXPECT_EQ(read.numbers, (QList<QPoint>{QPoint(2, 1), QPoint(2, 2)}));
+    }
+}
 
 TEST(GridExportEscapes, HtmlCellsAreEscapedInTheFile)
 {

@@ -55,6 +55,7 @@ HistoryQuery::HistoryQuery(const SysConfig& config, const Registries& registries
     connect(&m_messages, &HistoryMessages::progress, this, &HistoryQuery::onProgress);
     connect(&m_messages, &HistoryMessages::status, this, &HistoryQuery::onStatus);
     connect(&m_runner, &TRunDos::OnDosAppTerminate, this, &HistoryQuery::OnDosAppTerminate);
+    connect(&m_runner, &TRunDos::failedToStart, this, [this] { m_log.write(QStringLiteral("查询过程出错！")); });
 }
 
 QString HistoryQuery::programPath() const
@@ -99,7 +100,7 @@ void HistoryQuery::StartHistoryQuery(const Request& request)
     m_cancelled = false;
     m_log.write(QStringLiteral("查询任务开始"));
     m_grid.clear();
-    setProgress(0);
+    resetProgress();
 
     m_queryType = request.queryType;
     m_grid.setRecordCaptions(m_queryType >= RecordTypes);
@@ -147,8 +148,9 @@ void HistoryQuery::OnDosAppTerminate()
         if (QFile::exists(m_resultFile)) {
             setProgress(0);
             m_log.write(QStringLiteral("导入表格开始"));
-            import();
-            m_log.write(QStringLiteral("导入表格完成"));
+            if (import()) {
+                m_log.write(QStringLiteral("导入表格完成"));
+            }
         }
         if (completed) {
             completed(m_grid.rowCount() > 0);
@@ -166,7 +168,7 @@ void HistoryQuery::OnDosAppTerminate()
     }
 }
 
-void HistoryQuery::import()
+bool HistoryQuery::import()
 {
     HistoryImport::Options options;
     options.filterDuplicates = m_config.isOn(&SysConfig::history_glcfh_flag);
@@ -190,6 +192,20 @@ void HistoryQuery::import()
     }
     m_grid.setRecords(result.rows);
     setProgress(0);
+    if (result.outcome != HistoryImport::Outcome::Failed) {
+        return true;
+    }
+    // The rows before the one that did not read stay in the grid.
+    const QString failure = QStringLiteral("导入表格失败：第%1条记录无法读取").arg(result.rows.size() + 1);
+    m_log.write(failure);
+    m_prompter.messageBox(failure + u'！', QStringLiteral("错误"), PromptIcon::Error, PromptButtons::Ok);
+    return false;
+}
+
+void HistoryQuery::resetProgress()
+{
+    m_progress = 0;
+    emit progressChanged();
 }
 
 void HistoryQuery::setCaption(const QString& caption)

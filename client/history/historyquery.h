@@ -65,9 +65,12 @@ private:
     void onProgress(int sequence, int position);
     void onStatus(int sequence, int event);
     void OnDosAppTerminate();
-    void import();
+    // Whether the result file imported whole; a failure is told with the record where it stopped.
+    bool import();
     void setCaption(const QString& caption);
     void setProgress(int percent);
+    // The bar back at 0 and told so, whatever the replay made of it meanwhile.
+    void resetProgress();
 
     const SysConfig& m_config;
     const Registries& m_registries;

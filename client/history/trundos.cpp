@@ -56,8 +56,9 @@ void TRunDos::startNext()
         startNext();
     };
     connect(process, &QProcess::finished, this, ended);
-    connect(process, &QProcess::errorOccurred, this, [ended](QProcess::ProcessError error) {
+    connect(process, &QProcess::errorOccurred, this, [this, process, ended](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) {
+            emit failedToStart(process->program(), process->errorString());
             ended();
         }
     });

@@ -33,6 +33,8 @@ public:
 
 signals:
     void OnDosAppTerminate();
+    // A program that could not start (missing, not executable); the next one starts all the same.
+    void failedToStart(const QString& program, const QString& reason);
 
 private:
     void startNext();

@@ -179,6 +179,35 @@ TEST_F(HistoryQueryTest, RunsTheProgramAndImportsItsResult)
     EXPECT_FALSE(QFile::exists(query.historyFolder() + u'/' + baseName + u".log"_qs));
 }
 
+// A result file that stops reading part way is told as such, with the record where it stopped;
+// the rows before it stay. The bar starts the query at 0 whatever the replay left on it.
+TEST_F(HistoryQueryTest, AFailedImportSaysWhereItStopped)
+{
+    installProgram("<DATAPACKET><ROWDATA><ROW MobileID=\"17\" GpsTime=\"20261213T08:00:00\" GpsValid=\"TRUE\"/>"
+                   "<ROW MobileID=\"17\" GpsTime=\"20261213T08:00:10\" GpsValid=\"TRUE\"/><ROW GpsTime=");
+    int progressTold = 0;
+    QObject::connect(&query, &HistoryQuery::progressChanged, [&] { ++progressTold; });
+    query.StartHistoryQuery(request());
+    EXPECT_EQ(progressTold, 1);
+    ASSERT_TRUE(PumpUntil([&] { return query.caption() == HistoryQuery::QueryCaption; }, 10000));
+    EXPECT_EQ(grid.rowCount(), 2);
+    EXPECT_TRUE(messages().contains(u"导入表格失败：第3条记录无法读取"_qs)) << messages().join(u'|').toStdString();
+    EXPECT_FALSE(messages().contains(u"导入表格完成"_qs));
+    ASSERT_EQ(prompter.prompts().size(), 1);
+    EXPECT_EQ(prompter.prompts()[0].text, u"导入表格失败：第3条记录无法读取！"_qs);
+}
+
+// A program file that cannot be started says so in the status list.
+TEST_F(HistoryQueryTest, AProgramThatCannotStartIsTold)
+{
+    installProgram("<DATAPACKET/>");
+    QFile::setPermissions(query.programPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    query.StartHistoryQuery(request());
+    ASSERT_TRUE(PumpUntil([&] { return query.caption() == HistoryQuery::QueryCaption; }, 10000));
+    EXPECT_TRUE(messages().contains(u"查询过程出错！"_qs)) << messages().join(u'|').toStdString();
+    EXPECT_TRUE(messages().contains(u"查询任务结束"_qs));
+}
+
 TEST_F(HistoryQueryTest, OnlyMessagesOfTheRunningQueryCount)
 {
     installProgram("<DATAPACKET/>", "sleep 1\n");

@@ -59,7 +59,8 @@ void AddressStep::resolve(const QString& line, bool priority)
         return;
     }
     const QString address = AddressForFix(m_geo, read->fix.lng, read->fix.lat, read->fix.time);
-    if (!address.isEmpty() && read->row < m_rows.rowCount()) {
+    // The lookup lets events run: the rows may have moved meanwhile.
+    if (!address.isEmpty() && RowStillHolds(m_rows, *read)) {
         m_rows.setAddress(read->row, address);
     }
 }

@@ -65,7 +65,8 @@ void MapDisplayStep::show(const QString& line, bool active)
         m_map.SetActiveVehicle(read->fix.plate.toUpper());
     }
     const QString correctionTime = m_map.ShowVehicleOnMap(read->fix, read->correct);
-    if (!correctionTime.isEmpty() && read->row < m_rows.rowCount()) {
+    // The conversion lets events run: the rows may have moved meanwhile.
+    if (!correctionTime.isEmpty() && RowStillHolds(m_rows, *read)) {
         m_rows.setCorrectionTime(read->row, correctionTime);
     }
 }

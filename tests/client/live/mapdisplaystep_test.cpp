@@ -248,6 +248,22 @@ TEST_F(AddressStepTest, LiveAddressesOffLeaveOnlyTheActiveTarget)
     EXPECT_EQ(channels.AddressChannel.output.size(), 0);
 }
 
+// The lookup lets events run; a vehicle taken out of the live table meanwhile moves the rows up,
+// and the address must not land in the row the next vehicle now holds.
+TEST_F(AddressStepTest, AnAddressForARowThatMovedDuringTheLookupIsDropped)
+{
+    geo.resolveOnAddressPage = [this](const QString& lng, const QString&) {
+        asked << lng;
+        liveTable.remove(liveTable.FindRowByKey(u"1"_qs));
+        return u"广东省广州市天河区"_qs;
+    };
+    report(2, 0);
+    serveAddresses();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(position(3).isEmpty());
+    EXPECT_TRUE(position(2).isEmpty());
+}
+
 TEST_F(AddressStepTest, NothingIsAskedWhileTheAddressPageLoads)
 {
     state.AD_WEB_RESET_flag = true;

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpSocket>
-#include <QUrl>
 #include <QTimer>
 
 namespace {
@@ -68,6 +67,26 @@ bool FileDownload::DownloadFile(const QString& address, const QString& localFile
     return result;
 }
 
+namespace {
+
+// Names in the manifest may be Chinese: what a request line cannot carry as it is goes as its
+// UTF-8, percent-encoded. The rest, backslashes of Windows names included, goes as it always did.
+QString RequestTarget(const QString& path)
+{
+    QString target;
+    for (const char byte : path.toUtf8()) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (code <= 0x20 || code >= 0x7f || byte == '%' || byte == '#' || byte == '?') {
+            target += u'%' + QString::number(code, 16).toUpper().rightJustified(2, u'0');
+        } else {
+            target += QLatin1Char(byte);
+        }
+    }
+    return target;
+}
+
+} // namespace
+
 bool FileDownload::transfer(const QString& address, QFile& file)
 {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
@@ -76,8 +95,7 @@ bool FileDownload::transfer(const QString& address, QFile& file)
     const qint64 startSize = file.size();
     const QString host = UpdateUrl::UrlHost(address);
     const QString path = UpdateUrl::UrlPath(address);
-    // Names in the manifest may be Chinese: the request line carries their UTF-8, percent-encoded.
-    const QString target = QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
+    const QString target = RequestTarget(path);
 
     QTcpSocket head;
     if (!connectTo(head, host)) {

@@ -112,7 +112,8 @@ void UpdateWizard::downloadAll()
     emit filesChanged();
     emit stateChanged();
 
-    bool lastResult = false;
+    // Every file must come, or the pass has not fetched the update.
+    bool allFetched = true;
     bool completed = true;
     for (size_t i = 0; i < m_manifest.size() && !m_abandoned; ++i) {
         m_meter.startFile(m_clock.elapsed());
@@ -126,17 +127,19 @@ void UpdateWizard::downloadAll()
             completed = false;
             break;
         }
-        lastResult = *result;
+        allFetched = allFetched && *result;
     }
     m_running = false;
     m_cancelEnabled = false;
     m_source.disconnect();
     if (completed && !m_abandoned) {
         m_nextEnabled = true;
-        m_overall = m_overall || lastResult;
-        m_nextCaption = m_page == 1 && m_overall ? FinishCaption : ContinueCaption;
+        m_nextCaption = m_page == 1 && allFetched ? FinishCaption : ContinueCaption;
     }
     emit stateChanged();
+    if (completed && !m_abandoned && !allFetched) {
+        m_prompts.error(QStringLiteral("有文件未能下载，升级没有完成，请继续下载！"), QStringLiteral("错误提示"));
+    }
 }
 
 std::optional<bool> UpdateWizard::fetchFile(FileLine& line, const ManifestFile& file)
@@ -152,6 +155,8 @@ std::optional<bool> UpdateWizard::fetchFile(FileLine& line, const ManifestFile& 
     }
     const QString address = m_url + file.name;
     const QString localFile = m_settings.folder + u"update/"_qs + *relative;
+    // Downloads grow apart from the update and join it only whole and verified.
+    const QString partialFile = m_settings.folder + u"partial/"_qs + *relative;
     log(QStringLiteral("连接远程文件：") + address + LineEnd);
 
     if (const std::optional<QDateTime> installed = FileTimeOf(QDir(m_currentDirectory).filePath(*relative))) {
@@ -170,13 +175,18 @@ std::optional<bool> UpdateWizard::fetchFile(FileLine& line, const ManifestFile& 
         line.status = QStringLiteral("需要创建");
     }
     emit filesChanged();
-    QDir().mkpath(QFileInfo(localFile).absolutePath());
-    bool result = m_download.DownloadFile(address, localFile);
-    if (result && !Manifest::HashHolds(file, localFile)) {
+    QDir().mkpath(QFileInfo(partialFile).absolutePath());
+    bool result = m_download.DownloadFile(address, partialFile);
+    if (result && !Manifest::HashHolds(file, partialFile)) {
         // A wrong file would only be resumed; the next attempt starts it afresh.
-        QFile::remove(localFile);
+        QFile::remove(partialFile);
         log(file.name + QStringLiteral(" 文件校验失败，已删除") + LineEnd);
         result = false;
+    }
+    if (result) {
+        QDir().mkpath(QFileInfo(localFile).absolutePath());
+        QFile::remove(localFile);
+        result = QFile::rename(partialFile, localFile);
     }
     line.mark = result ? Mark::Done : Mark::Failed;
     return result;
@@ -191,7 +201,6 @@ void UpdateWizard::btn_preClick()
 
 void UpdateWizard::Button2Click()
 {
-    m_overall = false;
     m_download.cancel();
     log(QStringLiteral("已中断下载;") + LineEnd);
 }

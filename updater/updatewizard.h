@@ -92,7 +92,6 @@ private:
     QString m_nextCaption;
     bool m_nextEnabled = true;
     bool m_cancelEnabled = false;
-    bool m_overall = true;
     bool m_running = false;
     bool m_abandoned = false;
     std::vector<ManifestFile> m_manifest;

@@ -93,9 +93,10 @@ protected:
         ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
     }
 
-    QByteArray downloaded(const QString& name) const
+    // A whole file in the update; a download still growing lies apart, under partial/.
+    QByteArray downloaded(const QString& name, const QString& folder = u"update/"_qs) const
     {
-        QFile file(updater.filePath(u"update/"_qs + name));
+        QFile file(updater.filePath(folder + name));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
@@ -206,11 +207,27 @@ TEST_F(UpdateWizardTest, CancelStopsOnlyTheCurrentFile)
     });
     w->btn_nextClick();
     EXPECT_EQ(marks(*w), (std::vector{Mark::Done, Mark::Failed, Mark::Done}));
-    EXPECT_EQ(downloaded(u"b.dll"_qs), content('b', 1000));
+    EXPECT_EQ(downloaded(u"b.dll"_qs, u"partial/"_qs), content('b', 1000));
+    EXPECT_EQ(downloaded(u"b.dll"_qs), "<missing>");
     EXPECT_EQ(downloaded(u"c.dll"_qs), content('c', 300));
     EXPECT_TRUE(log.contains(u"已中断下载;\r\n"_qs));
-    // Only the last file's result counts.
-    EXPECT_EQ(w->nextCaption(), UpdateWizard::FinishCaption);
+    // A pass with a file missing has not fetched the update, whichever file it was.
+    EXPECT_EQ(w->nextCaption(), UpdateWizard::ContinueCaption);
+    EXPECT_EQ(prompts.shown.last(), u"错误提示|有文件未能下载，升级没有完成，请继续下载！"_qs);
+}
+
+// A server that answers nothing: every file fails, nothing lies in the update, no finish.
+TEST_F(UpdateWizardTest, APassWhoseFilesAllFailOffersNoFinish)
+{
+    serve("[a.dll]\r\ndatetime=2026-12-01 08:00:00\r\n[b.dll]\r\ndatetime=2026-12-01 08:00:00\r\n", {});
+    auto w = wizard();
+    w->btn_nextClick();
+    EXPECT_EQ(marks(*w), (std::vector{Mark::Failed, Mark::Failed}));
+    EXPECT_EQ(w->nextCaption(), UpdateWizard::ContinueCaption);
+    EXPECT_FALSE(QFile::exists(updater.filePath(u"update/a.dll"_qs)));
+    EXPECT_FALSE(QFile::exists(updater.filePath(u"update/b.dll"_qs)));
+    w->btn_nextClick();
+    EXPECT_TRUE(installedFiles.empty());
 }
 
 TEST_F(UpdateWizardTest, ACancelledLastFileIsResumedByContinuing)
@@ -226,7 +243,7 @@ TEST_F(UpdateWizardTest, ACancelledLastFileIsResumedByContinuing)
     });
     w->btn_nextClick();
     EXPECT_EQ(w->nextCaption(), UpdateWizard::ContinueCaption);
-    EXPECT_EQ(downloaded(u"b.dll"_qs), content('b', 1000));
+    EXPECT_EQ(downloaded(u"b.dll"_qs, u"partial/"_qs), content('b', 1000));
 
     site.slow.clear();
     w->btn_nextClick();

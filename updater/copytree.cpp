@@ -34,7 +34,7 @@ QString OwnExecutableName()
 }
 
 bool CopyTree(const QString& source, const QString& destination,
-              const std::function<void(const QString& exeName)>& beforeReplacingExe, const QString& ownExeName)
+              const std::function<void(const QString& replacedPath)>& beforeReplacingExe, const QString& ownExeName)
 {
     const QDir from(source);
     if (!from.exists() || !from.isReadable()) {
@@ -52,7 +52,7 @@ bool CopyTree(const QString& source, const QString& destination,
             CopyTree(entry.absoluteFilePath(), target, beforeReplacingExe, ownExeName);
         } else if (entry.isFile()) {
             if (IsProgram(entry) && entry.fileName().compare(ownExeName, Qt::CaseInsensitive) != 0) {
-                beforeReplacingExe(entry.fileName());
+                beforeReplacingExe(target);
             }
             ReplaceFile(entry, target);
         }

@@ -116,7 +116,7 @@ void UpdateInstallation::unpack(const QString& name) const
     }
     if (result.extracted > 0) {
         CopyTree(Joined(m_folders.newDir, BaseNameOf(name)), m_folders.oldDir,
-                 [this](const QString& exeName) { m_actions.kill(exeName); });
+                 [this](const QString& replacedPath) { m_actions.kill(replacedPath); });
     }
 }
 

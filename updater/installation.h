@@ -27,7 +27,8 @@ struct InstallActions {
     std::function<void(int ms)> wait;
     std::function<bool(const QString& program, const QString& workingDir)> start;
     std::function<void(const QString& path)> open;
-    std::function<bool(const QString& name)> kill = KillProcessByName;
+    // The program file about to be replaced: whoever of this user runs it is ended.
+    std::function<bool(const QString& programPath)> kill = EndProgramRunning;
 };
 
 // Moves the downloaded files into the updater's folder, keeping a backup when a backup/ folder

@@ -21,28 +21,19 @@ QString ProcFile(const QString& pid, QStringView entry)
     return QStringLiteral("/proc/%1/%2").arg(pid, entry);
 }
 
-// The program's path, or for a process of another user whose link is unreadable, its short
-// name as the kernel keeps it.
+// The program file a process of this user runs; empty for another user's.
 QString ProgramOf(const QString& pid)
 {
-    QString path = QFile::symLinkTarget(ProcFile(pid, u"exe"));
-    if (!path.isEmpty()) {
-        // A program replaced while it runs still counts under its name.
-        const QString deleted = QStringLiteral(" (deleted)");
-        if (path.endsWith(deleted)) {
-            path.chop(deleted.size());
-        }
-        return path;
+    if (QFileInfo(ProcFile(pid, {})).ownerId() != ::getuid()) {
+        return {};
     }
-    QFile comm(ProcFile(pid, u"comm"));
-    return comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed() : QString();
-}
-
-bool Matches(const QString& program, const QString& name)
-{
-    return !program.isEmpty()
-        && (QFileInfo(program).fileName().compare(name, Qt::CaseInsensitive) == 0
-            || program.compare(name, Qt::CaseInsensitive) == 0);
+    QString path = QFile::symLinkTarget(ProcFile(pid, u"exe"));
+    // A program replaced while it runs still counts under its path.
+    const QString deleted = QStringLiteral(" (deleted)");
+    if (path.endsWith(deleted)) {
+        path.chop(deleted.size());
+    }
+    return path;
 }
 
 // A zombie has ended too: only its parent's reaping is left.
@@ -75,14 +66,16 @@ bool Terminate(pid_t pid)
 
 } // namespace
 
-bool KillProcessByName(const QString& name)
+bool EndProgramRunning(const QString& programPath)
 {
+    const QFileInfo program(programPath);
+    const QString wanted = program.exists() ? program.canonicalFilePath() : program.absoluteFilePath();
     bool ended = false;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {
         bool numeric = false;
         const pid_t pid = entry.toInt(&numeric);
-        if (numeric && pid != ::getpid() && Matches(ProgramOf(entry), name)) {
+        if (numeric && pid != ::getpid() && ProgramOf(entry) == wanted) {
             ended = Terminate(pid);
         }
     }
@@ -91,8 +84,8 @@ bool KillProcessByName(const QString& name)
 
 #else
 
-// Ending programs by name is only done on Linux.
-bool KillProcessByName(const QString&)
+// Ending running programs is only done on Linux.
+bool EndProgramRunning(const QString&)
 {
     return false;
 }

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// Ends every other running process whose program file name, or whole program path, equals name
-// ignoring case: asked to terminate first, killed when it has not ended after two seconds.
-// Whether the last attempt ended its process; false when no process matched.
-bool KillProcessByName(const QString& name);
+// Ends every other process of this user that runs the program file at that path, and no other
+// (not another user's, not a program of the same name elsewhere): asked to terminate first,
+// killed when it has not ended after two seconds. Whether the last attempt ended its process;
+// false when no process matched.
+bool EndProgramRunning(const QString& programPath);

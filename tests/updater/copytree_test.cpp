@@ -55,7 +55,7 @@ TEST_F(CopyTreeTest, CopiesTheTreeReplacingFilesAndKeepingPermissions)
     EXPECT_EQ(QDir::currentPath(), workingFolder);
 }
 
-TEST_F(CopyTreeTest, ProgramsButNotTheUpdaterItselfAreNamedBeforeTheyAreReplaced)
+TEST_F(CopyTreeTest, ProgramsButNotTheUpdaterItselfAreToldBeforeTheyAreReplaced)
 {
     for (const QString& name : {u"a.exe"_qs, u"B.EXE"_qs, u"readme.txt"_qs, u"orva_autoupdater"_qs, u"tool"_qs}) {
         ASSERT_TRUE(WriteTestFile(source(name), "new"));
@@ -63,15 +63,15 @@ TEST_F(CopyTreeTest, ProgramsButNotTheUpdaterItselfAreNamedBeforeTheyAreReplaced
         ASSERT_TRUE(QFile::setPermissions(source(name), name.contains(u'.') ? QFile::ReadOwner | QFile::WriteOwner : Executable));
     }
     QStringList stillOld;
-    CopyTree(source(), target(), [&](const QString& name) {
-        asked << name;
-        if (ReadTestFile(target(name)) == "old") {
-            stillOld << name;
+    CopyTree(source(), target(), [&](const QString& path) {
+        asked << path;
+        if (ReadTestFile(path) == "old") {
+            stillOld << path;
         }
     }, u"ORVA_AutoUpdater"_qs);
     asked.sort();
     stillOld.sort();
-    EXPECT_EQ(asked, (QStringList{u"B.EXE"_qs, u"a.exe"_qs, u"tool"_qs}));
+    EXPECT_EQ(asked, (QStringList{target(u"B.EXE"_qs), target(u"a.exe"_qs), target(u"tool"_qs)}));
     EXPECT_EQ(stillOld, asked);
     EXPECT_EQ(ReadTestFile(target(u"orva_autoupdater"_qs)), "new");
 }

@@ -54,8 +54,8 @@ protected:
             return true;
         };
         actions.open = [this](const QString& path) { calls << QStringLiteral("open %1").arg(path); };
-        actions.kill = [this](const QString& name) {
-            killed << name;
+        actions.kill = [this](const QString& path) {
+            killed << path;
             return true;
         };
         // The folders as the settings give them, with and without a closing slash.
@@ -82,7 +82,7 @@ TEST_F(UpdateInstallationTest, ArchiveNamedLikeItsTopFolderIsUnpackedIntoTheProg
     EXPECT_EQ(ReadTestFile(unpacked(u"client/a.dll"_qs)), "a");
     EXPECT_EQ(ReadTestFile(program(u"bin/x.exe"_qs)), "x");
     EXPECT_EQ(ReadTestFile(program(u"a.dll"_qs)), "a");
-    EXPECT_EQ(killed, QStringList{u"x.exe"_qs});
+    EXPECT_EQ(killed, QStringList{QDir(program()).filePath(u"bin/x.exe"_qs)});
     EXPECT_TRUE(logs.isEmpty()) << logs.join(u'\n').toStdString();
     EXPECT_TRUE(prompts.errors.empty());
 }
@@ -108,7 +108,7 @@ TEST_F(UpdateInstallationTest, TheUpdatersOwnProgramIsReplacedWithoutEndingIt)
 
     EXPECT_EQ(ReadTestFile(program(OwnExecutableName())), "me");
     EXPECT_TRUE(QFileInfo(program(OwnExecutableName())).isExecutable());
-    EXPECT_EQ(killed, QStringList{u"y.exe"_qs});
+    EXPECT_EQ(killed, QStringList{QDir(program()).filePath(u"y.exe"_qs)});
 }
 
 TEST_F(UpdateInstallationTest, MissingDownloadLeavesTheEarlierArchiveAlone)

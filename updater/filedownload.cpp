@@ -134,9 +134,9 @@ bool FileDownload::transfer(const QString& address, QFile& file)
             throw DownloadFailed{};
         }
         const QByteArray block = get.read(BlockSize);
+        // A body longer than announced is not the file: it could fill the disk.
         if (received >= announced) {
             logLine(path + QStringLiteral("实际收到文件长度大于服务器标识长度，跳过下载"));
-            result = true;
             break;
         }
         if (announced == startSize && !remainder) {

@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSaveFile>
+#include <QTimer>
 
 #include <sodium.h>
 
@@ -55,10 +56,19 @@ std::optional<QByteArray> ManifestSource::get(const QString& address)
     std::unique_ptr<QNetworkReply> reply(m_network->get(request));
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    bool tooLarge = false;
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
+        if (received > MaxManifestBytes) {
+            tooLarge = true;
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(MaxManifestMs, &loop, &QEventLoop::quit);
     m_waiting = &loop;
     loop.exec();
     m_waiting = nullptr;
-    if (!reply->isFinished()) {
+    if (!reply->isFinished() || tooLarge) {
+        m_log((tooLarge ? QStringLiteral("升级信息过大，不予升级") : QStringLiteral("取得升级信息超时")) + QStringLiteral("\r\n"));
         reply->abort();
         return std::nullopt;
     }

@@ -17,6 +17,10 @@ class QEventLoop;
 class ManifestSource {
 public:
     static constexpr int ReadTimeoutMs = 5000;
+    // A manifest lists a few hundred files at most; a server that sends more, or drips its bytes
+    // so slowly that the read time-out never comes, is given up.
+    static constexpr qint64 MaxManifestBytes = 1024 * 1024;
+    static constexpr int MaxManifestMs = 60000;
 
     ManifestSource(QString updaterFolder, QString publicKey, std::function<void(const QString&)> log);
     ~ManifestSource();

@@ -140,7 +140,7 @@ TEST_F(FileDownloadTest, AnswersThatEndTheFileAtOnce)
          "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 500-999/1000\r\nContent-Length: 500\r\n\r\n" + whole.mid(500), {}, true,
          whole, {local() + QStringLiteral("文件下载完成\r\n")}},
         {"GET sending more than it announced", {}, "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n",
-         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-99/5000\r\nContent-Length: 100\r\n\r\n" + whole.left(100), whole.mid(100), true,
+         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-99/5000\r\nContent-Length: 100\r\n\r\n" + whole.left(100), whole.mid(100), false,
          whole.left(100), {path + QStringLiteral("实际收到文件长度大于服务器标识长度，跳过下载\r\n")}},
         {"length that is no number", {}, "HTTP/1.1 200 OK\r\nContent-Length: many\r\n\r\n", ranged, {}, false, {},
          {path + QStringLiteral("服务器连接失败，取消下载\r\n")}},

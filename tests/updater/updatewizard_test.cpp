@@ -1,4 +1,5 @@
 #include "inifile.h"
+#include "manifestsource.h"
 #include "scriptedhttpserver.h"
 #include "scriptedupdaterprompts.h"
 #include "updatewizard.h"
@@ -192,6 +193,16 @@ TEST_F(UpdateWizardTest, UnreachableManifestLeavesTheWizardReadyToTryAgain)
     EXPECT_EQ(w->page(), 0);
     EXPECT_FALSE(w->preEnabled());
     EXPECT_TRUE(log.endsWith(u"已中断下载;\r\n"_qs));
+}
+
+// A manifest far larger than any list of files is given up, not read to its end.
+TEST_F(UpdateWizardTest, AnEndlessManifestIsGivenUp)
+{
+    serve(QByteArray("[a.dll]\r\ndatetime=2026-12-01 08:00:00\r\n").repeated(int(ManifestSource::MaxManifestBytes / 30)), {});
+    auto w = wizard();
+    w->btn_nextClick();
+    EXPECT_EQ(prompts.shown, QStringList{u"错误提示|取得升级信息出错！"_qs});
+    EXPECT_TRUE(log.contains(u"升级信息过大，不予升级"_qs)) << log.toStdString();
 }
 
 TEST_F(UpdateWizardTest, CancelStopsOnlyTheCurrentFile)

@@ -100,7 +100,6 @@ struct Jt808Gateway::Route {
 Jt808Gateway::Jt808Gateway(Storage& storage, const Clock& clock, QList<Jt808Vehicle> vehicles, Jt808Events& events, Options options,
                            QObject* parent)
     : QObject(parent)
-    , m_storage(storage)
     , m_clock(clock)
     , m_events(events)
     , m_options(options)

@@ -121,7 +121,6 @@ private:
     Session* sessionOf(qint64 vehicleId);
     void log(const QString& line) const;
 
-    Storage& m_storage;
     const Clock& m_clock;
     Jt808Events& m_events;
     const Options m_options;

@@ -52,13 +52,13 @@ void FileDownload::cancel()
     }
 }
 
-bool FileDownload::DownloadFile(const QString& address, const QString& localFile)
+bool FileDownload::DownloadFile(const QString& address, const QString& localFile, std::optional<qint64> knownSize)
 {
     m_cancelled = false;
     QFile file(localFile);
     bool result = false;
     try {
-        result = transfer(address, file);
+        result = transfer(address, file, knownSize);
     } catch (const DownloadFailed&) {
         result = false;
         logLine(UpdateUrl::UrlPath(address) + QStringLiteral("服务器连接失败，取消下载"));
@@ -87,7 +87,7 @@ QString RequestTarget(const QString& path)
 
 } // namespace
 
-bool FileDownload::transfer(const QString& address, QFile& file)
+bool FileDownload::transfer(const QString& address, QFile& file, std::optional<qint64> knownSize)
 {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         throw DownloadFailed{};
@@ -105,6 +105,10 @@ bool FileDownload::transfer(const QString& address, QFile& file)
                 u"Host: "_qs + host});
     const qint64 totalLength = interpreted(readHeader(head)).contentLength;
     head.abort();
+    if ((knownSize && totalLength != *knownSize) || totalLength > m_limits.maxFileBytes) {
+        logLine(path + QStringLiteral("服务器标识长度%1字节不可信，取消下载").arg(totalLength));
+        return false;
+    }
 
     QTcpSocket get;
     if (!connectTo(get, host)) {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QEventLoop;
 class QTcpSocket;
@@ -18,6 +19,8 @@ public:
         int byteWaitMs = 60000;
         qsizetype headerBytes = 64 * 1024;
         int headerLines = 200;
+        // No update carries a larger file; a server announcing more is not believed.
+        qint64 maxFileBytes = qint64(4) << 30;
     };
 
     // port: the settings' text, read as a number when connecting.
@@ -25,15 +28,16 @@ public:
     FileDownload(QString port, std::function<void(const QString&)> log);
     ~FileDownload();
 
-    // True when the file is complete or was skipped.
-    bool DownloadFile(const QString& address, const QString& localFile);
+    // True when the file is complete or was skipped. A known size binds: the server must
+    // announce exactly it.
+    bool DownloadFile(const QString& address, const QString& localFile, std::optional<qint64> knownSize = {});
     void cancel();
 
     // After each block written: the GET's announced length and the bytes received so far.
     std::function<void(qint64 announced, qint64 received)> progress;
 
 private:
-    bool transfer(const QString& address, class QFile& file);
+    bool transfer(const QString& address, class QFile& file, std::optional<qint64> knownSize);
     bool connectTo(QTcpSocket& socket, const QString& host);
     void send(QTcpSocket& socket, const QStringList& lines);
     // A line with its CR LF, or empty when the connection ended or a byte did not come in time.

@@ -1,6 +1,7 @@
 #include "manifest.h"
 
 #include "inifile.h"
+#include "plaintext.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -11,8 +12,9 @@ std::vector<ManifestFile> Read(const IniDocument& manifest)
 {
     std::vector<ManifestFile> files;
     for (const QString& name : manifest.sections()) {
-        files.push_back({name, manifest.readString(name, u"datetime", QString()),
-                         manifest.readString(name, u"sha256", QString()).toLower()});
+        const std::optional<qint64> size = ParseInteger64(manifest.readString(name, u"size", QString()).trimmed().toLatin1());
+        files.push_back({name, manifest.readString(name, u"datetime", QString()), manifest.readString(name, u"sha256", QString()).toLower(),
+                         size && *size >= 0 ? size : std::nullopt});
     }
     return files;
 }

@@ -16,6 +16,8 @@ struct ManifestFile {
     QString datetime;
     // The file's SHA-256 in hex, empty when the manifest gives none.
     QString sha256;
+    // Its length in bytes, when the manifest gives it: the server's announcement must match.
+    std::optional<qint64> size = {};
 };
 
 namespace Manifest {

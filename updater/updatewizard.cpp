@@ -176,7 +176,7 @@ std::optional<bool> UpdateWizard::fetchFile(FileLine& line, const ManifestFile& 
     }
     emit filesChanged();
     QDir().mkpath(QFileInfo(partialFile).absolutePath());
-    bool result = m_download.DownloadFile(address, partialFile);
+    bool result = m_download.DownloadFile(address, partialFile, file.size);
     if (result && !Manifest::HashHolds(file, partialFile)) {
         // A wrong file would only be resumed; the next attempt starts it afresh.
         QFile::remove(partialFile);

@@ -111,6 +111,32 @@ TEST_F(FileDownloadTest, NamesThatAreNotAsciiArePercentEncoded)
     EXPECT_TRUE(server.requests()[1].startsWith("GET /update/%E6%9B%B4%E6%96%B0%20%E8%AF%B4%E6%98%8E.txt HTTP/1.1\r\n"));
 }
 
+// A length beyond any update, or other than the manifest's, is not believed: nothing is fetched.
+TEST_F(FileDownloadTest, UnbelievableLengthsAreRefused)
+{
+    const QByteArray file = content(100);
+    const std::pair<qint64, std::optional<qint64>> cases[] = {{qint64(1) << 40, std::nullopt}, {100, 99}};
+    for (const auto& [announced, known] : cases) {
+        ScriptedHttpServer server([&, length = announced](const QByteArray& request) -> ScriptedHttpServer::Answer {
+            if (request.startsWith("HEAD ")) {
+                return {"HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(length) + "\r\n\r\n"};
+            }
+            return servingFile(file)(request);
+        });
+        writeLocal({});
+        logged.clear();
+        FileDownload downloader = download(server.port());
+        EXPECT_FALSE(downloader.DownloadFile(address(server.port()), local(), known)) << announced;
+        EXPECT_EQ(server.requests().size(), 1) << announced;
+        EXPECT_TRUE(localBytes().isEmpty()) << announced;
+        EXPECT_TRUE(logged.join(QString()).contains(u"不可信"_qs)) << announced;
+    }
+    ScriptedHttpServer server(servingFile(file));
+    FileDownload downloader = download(server.port());
+    EXPECT_TRUE(downloader.DownloadFile(address(server.port()), local(), 100));
+    EXPECT_EQ(localBytes(), file);
+}
+
 TEST_F(FileDownloadTest, AnswersThatEndTheFileAtOnce)
 {
     struct Case {

@@ -205,6 +205,18 @@ TEST_F(UpdateWizardTest, AnEndlessManifestIsGivenUp)
     EXPECT_TRUE(log.contains(u"升级信息过大，不予升级"_qs)) << log.toStdString();
 }
 
+// A size in the manifest binds: a server announcing another length is not believed.
+TEST_F(UpdateWizardTest, TheManifestsSizeBindsTheDownload)
+{
+    serve("[a.dll]\r\ndatetime=2026-12-01 08:00:00\r\nsize=100\r\n[b.dll]\r\ndatetime=2026-12-01 08:00:00\r\nsize=99\r\n",
+          {{"a.dll", content('a', 100)}, {"b.dll", content('b', 100)}});
+    auto w = wizard();
+    w->btn_nextClick();
+    EXPECT_EQ(marks(*w), (std::vector{Mark::Done, Mark::Failed}));
+    EXPECT_EQ(downloaded(u"a.dll"_qs), content('a', 100));
+    EXPECT_EQ(downloaded(u"b.dll"_qs), "<missing>");
+}
+
 TEST_F(UpdateWizardTest, CancelStopsOnlyTheCurrentFile)
 {
     serve("[a.dll]\r\ndatetime=2026-12-01 08:00:00\r\n[b.dll]\r\ndatetime=2026-12-01 08:00:00\r\n[c.dll]\r\ndatetime=2026-12-01 08:00:00\r\n",

@@ -12,6 +12,35 @@ namespace {
 
 // A record of a result file takes about this many bytes.
 constexpr double BytesPerRecord = 300;
+constexpr qint64 ChunkBytes = 64 * 1024;
+
+// Watches the bytes of the file for a tag longer than any record's: the reader would spend
+// time on its attributes that grows with their square.
+class TagBound {
+public:
+    static constexpr qsizetype MaxTagBytes = 64 * 1024;
+
+    // False once a tag outgrew the bound.
+    bool fits(QByteArrayView chunk)
+    {
+        for (const char byte : chunk) {
+            if (byte == '<') {
+                m_open = 0;
+            } else if (byte == '>') {
+                m_open = -1;
+            } else if (m_open >= 0 && ++m_open > MaxTagBytes) {
+                m_overflowed = true;
+                return false;
+            }
+        }
+        return true;
+    }
+    bool overflowed() const { return m_overflowed; }
+
+private:
+    qsizetype m_open = -1;
+    bool m_overflowed = false;
+};
 
 // The attributes of one ROW element, trimmed; an absent one reads as empty.
 struct Record {
@@ -121,14 +150,38 @@ HistoryImport::Result HistoryImport::Run(const QString& path, const Options& opt
     // Rows are taken as the file is read, so the window gets its turn from the first record on;
     // the progress follows the bytes read.
     const double size = double(qMax<qint64>(file.size(), 1));
-    QXmlStreamReader xml(&file);
+    QXmlStreamReader xml;
+    TagBound tags;
+    // The file goes to the reader a chunk at a time, each looked over first: a tag longer than
+    // any record is refused before the reader spends its time on it.
+    const auto feed = [&] {
+        const QByteArray chunk = file.read(ChunkBytes);
+        if (chunk.isEmpty() || !tags.fits(chunk)) {
+            return false;
+        }
+        xml.addData(chunk);
+        return true;
+    };
+    feed();
     bool document = false;
     QList<HistoryRow>& rows = result.rows;
     // Room for the rows a file of this size holds, so that the grid seldom moves while it grows.
     rows.reserve(qsizetype(size / BytesPerRecord));
     try {
-        while (!xml.atEnd()) {
-            if (xml.readNext() != QXmlStreamReader::StartElement) {
+        for (;;) {
+            const QXmlStreamReader::TokenType token = xml.readNext();
+            if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && feed()) {
+                continue;
+            }
+            if (xml.hasError() || token == QXmlStreamReader::EndDocument) {
+                break;
+            }
+            // Result files have no document type: one only brings entities to expand.
+            if (token == QXmlStreamReader::DTD) {
+                result.outcome = Outcome::Failed;
+                return result;
+            }
+            if (token != QXmlStreamReader::StartElement) {
                 continue;
             }
             document = true;
@@ -142,6 +195,10 @@ HistoryImport::Result HistoryImport::Run(const QString& path, const Options& opt
             take(rows, rowOf(recordOf(xml.attributes()), options.analyse), options);
         }
     } catch (const MileageCheck::Unreadable&) {
+        result.outcome = Outcome::Failed;
+        return result;
+    }
+    if (tags.overflowed()) {
         result.outcome = Outcome::Failed;
         return result;
     }

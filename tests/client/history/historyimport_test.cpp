@@ -170,4 +170,33 @@ TEST_F(HistoryImportTest, StopsKeepTheRowsTakenSoFar)
     EXPECT_EQ(run(directory.filePath(u"missing.xml"_qs)).outcome, Outcome::Failed);
 }
 
+// What no result file holds, and what would keep the reader busy for ages: a document type with
+// entities to expand in every record, and one tag with attributes by the hundred thousand. Both
+// are refused as they come, the rows before them kept; a file of many records across the
+// reader's chunks reads whole.
+TEST_F(HistoryImportTest, FilesThatWouldTakeTheReaderAgesAreRefused)
+{
+    const QByteArray entities = "<!DOCTYPE DATAPACKET [<!ENTITY a \"" + QByteArray(1000, 'x') + "\"><!ENTITY b \""
+        + QByteArray("&a;").repeated(100) + "\">]>";
+    HistoryImport::Result result = run(write(fix(1, "Flag=\"&b;&b;&b;\"").repeated(1000), entities + "<DATAPACKET><ROWDATA>%1</ROWDATA></DATAPACKET>"));
+    EXPECT_EQ(result.outcome, Outcome::Failed);
+    EXPECT_TRUE(result.rows.isEmpty());
+
+    QByteArray attributes;
+    for (int i = 0; i < 300000; ++i) {
+        attributes += " a" + QByteArray::number(i) + "=\"1\"";
+    }
+    result = run(write(fix(1) + "<ROW" + attributes + "/>"));
+    EXPECT_EQ(result.outcome, Outcome::Failed);
+    EXPECT_EQ(result.rows.size(), 1);
+
+    QByteArray many;
+    for (int second = 0; second < 2000; ++second) {
+        many += fix(second % 60, "Flag=\"" + QByteArray::number(second) + "\"", second % 60);
+    }
+    result = run(write(many));
+    EXPECT_EQ(result.outcome, Outcome::Imported);
+    EXPECT_GT(result.rows.size(), 0);
+}
+
 } // namespace

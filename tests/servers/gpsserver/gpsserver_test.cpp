@@ -374,8 +374,8 @@ TEST_F(GpsServerTest, RollCallReportsTheStoredFixAtOnce)
     ASSERT_TRUE(report);
     const QString date = report->fields.value(int(PositionField::GpsDate));
     const QString time = report->fields.value(int(PositionField::GpsTime));
-    ASSERT_TRUE(PumpUntil([&] { return !storedFixes(3, date, time).isEmpty(); }));
-    EXPECT_TRUE(storedFixes(3, date, time).contains(report->fields)) << report->fields.join(u'|').toStdString();
+    // Another fix of the vehicle may be stored in the same second: wait for this one.
+    EXPECT_TRUE(PumpUntil([&] { return storedFixes(3, date, time).contains(report->fields); })) << report->fields.join(u'|').toStdString();
     EXPECT_TRUE(report->fields.value(int(PositionField::StatusText)).contains(u' '));
 }
 

@@ -141,7 +141,7 @@ bool GpsServer::listenJt808(const QHostAddress& address, quint16 port, const Jt8
     QList<Jt808Vehicle> vehicles;
     vehicles.reserve(m_fleet.vehicles().size());
     for (const SimVehicle& vehicle : m_fleet.vehicles()) {
-        vehicles.append({vehicle.id, Jt808PhoneKey(vehicle.sim), vehicle.plate});
+        vehicles.append({vehicle.id, Jt808PhoneKey(vehicle.sim).toString(), vehicle.plate});
     }
     Jt808Events& events = *this;
     m_gateway = std::make_unique<Jt808Gateway>(m_storage, m_clock, std::move(vehicles), events, options);
@@ -805,10 +805,11 @@ void GpsServer::terminalPositions(qint64 vehicleId, const QList<Jt808Location>& 
     WriteBatch batch;
     batch.fixes.reserve(fixes.size());
     for (const Jt808Location& location : fixes) {
-        batch.fixes.append(trackFix(terminalFix(*vehicle, location), now));
-    }
-    if (live != nullptr) {
-        const SimFix fix = terminalFix(*vehicle, *live);
+        const SimFix fix = terminalFix(*vehicle, location);
+        batch.fixes.append(trackFix(fix, now));
+        if (&location != live) {
+            continue;
+        }
         // The simulator keeps moving its own terminals' vehicles; a real terminal's is where it says.
         if (!vehicle->viaJt808) {
             vehicle->longitude = fix.longitude;

@@ -53,18 +53,6 @@ QString refusalText(quint8 result)
 
 const QString NoAnswer = QStringLiteral("终端无应答");
 
-// Phone numbers as 12 or 20 digits: the same with their leading zeros dropped.
-bool samePhone(QStringView a, QStringView b)
-{
-    const auto digits = [](QStringView phone) {
-        while (!phone.isEmpty() && phone.front() == u'0') {
-            phone = phone.sliced(1);
-        }
-        return phone;
-    };
-    return digits(a) == digits(b);
-}
-
 } // namespace
 
 struct Jt808Gateway::Session {
@@ -227,7 +215,7 @@ void Jt808Gateway::frame(Session& session, QByteArrayView escaped)
         return;
     }
     session.lastHeard = m_clock.now();
-    if (session.authenticated && !samePhone(received.header.phone, session.phone)) {
+    if (session.authenticated && Jt808PhoneKey(received.header.phone) != Jt808PhoneKey(session.phone)) {
         respond(session, received, Jt808Result::Failure);
         fail(session, QStringLiteral("a message of terminal %1").arg(received.header.phone));
         return;
@@ -344,7 +332,7 @@ void Jt808Gateway::registration(Session& session, const Jt808Frame& frame)
         return;
     }
     session.phone = frame.header.phone;
-    const QString key = Jt808PhoneKey(frame.header.phone);
+    const QString key = Jt808PhoneKey(frame.header.phone).toString();
     const auto vehicle = m_vehicles.constFind(key);
     const bool platePresented = registration->plateColour != 0 && !registration->plate.isEmpty();
     const quint8 result = vehicle == m_vehicles.cend() ? Jt808Registered::NoSuchTerminal
@@ -380,7 +368,7 @@ void Jt808Gateway::authentication(Session& session, const Jt808Frame& frame)
         return;
     }
     session.phone = frame.header.phone;
-    const QString key = Jt808PhoneKey(frame.header.phone);
+    const QString key = Jt808PhoneKey(frame.header.phone).toString();
     const auto vehicle = m_vehicles.constFind(key);
     bool valid = false;
     try {
@@ -422,7 +410,7 @@ void Jt808Gateway::heartbeat(Session& session, const Jt808Frame& frame)
 void Jt808Gateway::deregistration(Session& session, const Jt808Frame& frame)
 {
     try {
-        m_codes.revoke(Jt808PhoneKey(session.phone));
+        m_codes.revoke(Jt808PhoneKey(session.phone).toString());
     } catch (const StorageError& error) {
         log(QStringLiteral("JT/T 808 terminal %1: the code is not revoked: %2").arg(session.phone, QString::fromLocal8Bit(error.what())));
         respond(session, frame, Jt808Result::Failure);
@@ -503,7 +491,7 @@ void Jt808Gateway::positions(Session& session, QList<Jt808Location> fixes, bool 
             live = i;
         }
     }
-    m_events.terminalPositions(session.vehicleId, fixes, live < 0 ? nullptr : &fixes[live]);
+    m_events.terminalPositions(session.vehicleId, fixes, live < 0 ? nullptr : &std::as_const(fixes)[live]);
     for (const auto& [index, kind] : alarms) {
         m_events.terminalAlarm(session.vehicleId, fixes[index], *kind);
     }

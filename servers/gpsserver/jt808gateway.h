@@ -30,8 +30,8 @@ class Jt808Events {
 public:
     virtual ~Jt808Events() = default;
     virtual void terminalOnline(qint64 vehicleId) = 0;
-    // Every fix to store, oldest first, and the one seats get as the vehicle's current position,
-    // if any is newer than what they have.
+    // Every fix to store, oldest first, and the one of them that seats get as the vehicle's
+    // current position, if any is newer than what they have.
     virtual void terminalPositions(qint64 vehicleId, const QList<Jt808Location>& fixes, const Jt808Location* live) = 0;
     virtual void terminalAlarm(qint64 vehicleId, const Jt808Location& at, const Jt808AlarmKind& kind) = 0;
     // The terminal's answer to a seat's command; failed when it refused or never answered.

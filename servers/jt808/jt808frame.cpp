@@ -170,11 +170,11 @@ QByteArray EncodeJt808Frame(const Jt808Header& header, QByteArrayView body)
     return frame;
 }
 
-QString Jt808PhoneKey(QStringView phone)
+QStringView Jt808PhoneKey(QStringView phone)
 {
     qsizetype first = 0;
     while (first < phone.size() && phone[first] == u'0') {
         ++first;
     }
-    return phone.sliced(first).toString();
+    return phone.sliced(first);
 }

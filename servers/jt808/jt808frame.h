@@ -50,5 +50,6 @@ QString DecodeJt808Frame(QByteArrayView escaped, Jt808Frame& frame);
 // The whole frame with both flags, escaped; the body is cut to the largest a frame carries.
 QByteArray EncodeJt808Frame(const Jt808Header& header, QByteArrayView body);
 
-// The phone number as the vehicle registry holds a SIM number: leading zeros dropped.
-QString Jt808PhoneKey(QStringView phone);
+// The phone number as the vehicle registry holds a SIM number: leading zeros dropped. A view of
+// the number given.
+QStringView Jt808PhoneKey(QStringView phone);

@@ -1,18 +1,21 @@
 // Both halves of a history query, each timed end to end. The query: a day of one vehicle's fixes
 // at 1 s fetched by the real GetGpsData through the real appserver, from the program's start to
-// its finished XML, on SQLite and (under scripts/test-postgres) on PostgreSQL. The import: a
+// its finished XML, on SQLite and (under scripts/test-postgres) on PostgreSQL, with the most the
+// query added to the appserver's resident memory (pages keep it from growing with the span). The import: a
 // 100 000-row result read into history rows, with the longest gap between two progress calls
 // (where the window would get its events) beside it.
 #include "historyfleet.h"
 #include "historyimport.h"
 #include "historyprogram.h"
 #include "localtimezone.h"
+#include "procfs.h"
 #include "scratchdatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +25,9 @@ namespace {
 
 constexpr int DaySeconds = 86400;
 constexpr double QueryGoalSeconds = 3;
+// Pages of 5000 rows on each worker, and SQLite's page cache of 64 MiB a connection: what a span
+// of any length may take.
+constexpr double ServerGrowthGoalMiB = 256;
 
 bool measureQuery(const char* backend, const QString& databaseUrl)
 {
@@ -38,21 +44,30 @@ bool measureQuery(const char* backend, const QString& databaseUrl)
     const HistoryProgram program;
     const QStringList arguments = HistoryProgram::arguments(
         fleet->port(), 0, HistoryFleet::SpanStart, HistoryFleet::SpanStart.addSecs(DaySeconds - 1), HistoryFleet::InScope, 1);
+    // Sampled while the query runs: the peak mark would still hold the sign-in's password hashing.
+    const qint64 residentBefore = residentBytes(fleet->processId());
+    qint64 residentMost = residentBefore;
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, [&] { residentMost = std::max(residentMost, residentBytes(fleet->processId())); });
+    sample.start(5);
     QElapsedTimer clock;
     clock.start();
     const HistoryProgram::Outcome outcome = program.run(arguments, token);
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    sample.stop();
+    const double addedMiB = double(residentMost - residentBefore) / (1024 * 1024);
     QString error;
     const qsizetype rows = outcome.exitCode == 0 ? HistoryProgram::readRows(outcome.resultPath, &error).size() : 0;
-    std::printf("history_import: query of %lld fixes on %s in %.2f s (goal under %.0f s)\n", static_cast<long long>(rows), backend,
-                seconds, QueryGoalSeconds);
+    std::printf("history_import: query of %lld fixes on %s in %.2f s (goal under %.0f s); the appserver's memory grew at most "
+                "%.1f MiB (goal under %.0f MiB)\n",
+                static_cast<long long>(rows), backend, seconds, QueryGoalSeconds, addedMiB, ServerGrowthGoalMiB);
     if (outcome.exitCode != 0 || !error.isEmpty() || rows != DaySeconds) {
         std::fprintf(stderr, "history_import: the query on %s gave exit code %d and %lld of %d fixes %s\n%s", backend,
                      outcome.exitCode, static_cast<long long>(rows), DaySeconds, qUtf8Printable(error),
                      qUtf8Printable(outcome.log));
         return false;
     }
-    return seconds < QueryGoalSeconds;
+    return seconds < QueryGoalSeconds && addedMiB < ServerGrowthGoalMiB;
 }
 
 bool measureImport()

@@ -9,6 +9,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const QString UserAgent = QStringLiteral("User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; .NET CLR 1.0.3705)");
@@ -55,6 +57,7 @@ void FileDownload::cancel()
 bool FileDownload::DownloadFile(const QString& address, const QString& localFile, std::optional<qint64> knownSize)
 {
     m_cancelled = false;
+    m_deadline.setRemainingTime(m_limits.transferMs);
     QFile file(localFile);
     bool result = false;
     try {
@@ -238,6 +241,9 @@ bool FileDownload::open(QTcpSocket& socket) const
 
 bool FileDownload::waitFor(QTcpSocket& socket, const std::function<bool()>& done)
 {
+    if (m_deadline.hasExpired()) {
+        return false;
+    }
     if (done()) {
         return true;
     }
@@ -253,9 +259,9 @@ bool FileDownload::waitFor(QTcpSocket& socket, const std::function<bool()>& done
     QObject::connect(&socket, &QTcpSocket::connected, &loop, check);
     QObject::connect(&socket, &QTcpSocket::stateChanged, &loop, check);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start(m_limits.byteWaitMs);
+    timer.start(std::min<qint64>(m_limits.byteWaitMs, m_deadline.remainingTime()));
     m_waiting = &loop;
     loop.exec();
     m_waiting = nullptr;
-    return done() || m_cancelled;
+    return (done() && !m_deadline.hasExpired()) || m_cancelled;
 }

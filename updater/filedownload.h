@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 
@@ -21,6 +22,9 @@ public:
         int headerLines = 200;
         // No update carries a larger file; a server announcing more is not believed.
         qint64 maxFileBytes = qint64(4) << 30;
+        // The whole of one file, both requests included: a server that drips its bytes, each
+        // in time, is still given up.
+        int transferMs = 60 * 60 * 1000;
     };
 
     // port: the settings' text, read as a number when connecting.
@@ -53,5 +57,6 @@ private:
     std::function<void(const QString&)> m_log;
     Limits m_limits;
     bool m_cancelled = false;
+    QDeadlineTimer m_deadline;
     QEventLoop* m_waiting = nullptr;
 };

@@ -48,10 +48,10 @@ QString batchIds(const QStringList& ids)
 } // namespace
 
 AppService::AppService(std::unique_ptr<Storage> storage, SessionLimits sessionLimits, LogOnThrottle& throttle,
-                       const Clock& clock)
+                       UserConcurrency& historyRequests, const Clock& clock)
     : m_storage(std::move(storage))
     , m_sessions(*m_storage, clock, sessionLimits)
-    , m_catalogue(*m_storage, m_sessions)
+    , m_catalogue(*m_storage, m_sessions, &historyRequests)
     , m_batch(*m_storage, m_catalogue)
     , m_throttle(throttle)
     , m_clock(clock)

@@ -6,15 +6,17 @@
 
 class Clock;
 class LogOnThrottle;
+class UserConcurrency;
 
 // The application server's one resource, served on one worker thread with its own database
 // connection: POST /v1/providers/<provider>/open or /execute with {"sql": "<statement>"},
 // answered with the rows or the count of affected rows, and /batch with several statements.
-// A bearer token from a successful sign-in names the session; the sign-in throttle is shared by
-// all workers.
+// A bearer token from a successful sign-in names the session; the sign-in throttle and the bound
+// on each user's history requests are shared by all workers.
 class AppService {
 public:
-    AppService(std::unique_ptr<Storage> storage, SessionLimits sessionLimits, LogOnThrottle& throttle, const Clock& clock);
+    AppService(std::unique_ptr<Storage> storage, SessionLimits sessionLimits, LogOnThrottle& throttle,
+               UserConcurrency& historyRequests, const Clock& clock);
 
     HttpResponse handle(const HttpRequest& request);
     void sweepSessions();

@@ -7,6 +7,7 @@
 #include "requestpool.h"
 #include "seed.h"
 #include "storage.h"
+#include "userconcurrency.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -33,6 +34,7 @@ struct ServeOptions {
     HttpServer::Limits limits;
     SessionLimits sessions;
     qint64 threads = QThread::idealThreadCount() + 1;
+    qint64 historyPerUser = 2;
 };
 
 struct NumberOption {
@@ -63,6 +65,8 @@ const QList<NumberOption>& numberOptions()
          [](O& o) -> qint64& { return o.sessions.workTableRows; }},
         {u"threads"_qs, u"worker threads, each with its own database connection"_qs, u"n"_qs, 1,
          [](O& o) -> qint64& { return o.threads; }},
+        {u"history-per-user"_qs, u"history pages one user may have read at once; more are answered 429"_qs, u"n"_qs, 1,
+         [](O& o) -> qint64& { return o.historyPerUser; }},
     };
     return options;
 }
@@ -118,9 +122,10 @@ int serve(const QCommandLineParser& parser, const Clock& clock)
         return fail(error);
     }
     LogOnThrottle throttle(clock, *policy, log);
+    UserConcurrency historyRequests(int(options->historyPerUser));
     const QString url = parser.value(QStringLiteral("db"));
     RequestPool pool(int(options->threads), [&] {
-        return std::make_unique<AppService>(Storage::open(url), options->sessions, throttle, clock);
+        return std::make_unique<AppService>(Storage::open(url), options->sessions, throttle, historyRequests, clock);
     });
     HttpServer server(
         [&pool](HttpRequest request, HttpServer::Answer answer) {

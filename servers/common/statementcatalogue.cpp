@@ -4,11 +4,15 @@
 #include "datetimetext.h"
 #include "passwords.h"
 #include "sessionstore.h"
+#include "userconcurrency.h"
+
+#include <QScopeGuard>
 
 namespace {
 
 constexpr int Refused = 400;
 constexpr int Unauthorized = 401;
+constexpr int TooManyRequests = 429;
 
 const QStringList VehicleColumnsFirst = {
     QStringLiteral("Mobile_VehicleName"), QStringLiteral("Mobile_VehicleType"), QStringLiteral("Mobile_VehicleColor"),
@@ -104,10 +108,12 @@ QString storedTime(const QString& text)
     return DateTimeText::formatDateTime(time);
 }
 
-// A vehicle's records of one table between two times, both included.
-QString historySql(const QString& table, const QString& timeColumn)
+// A page of a vehicle's records of one table: those after a record (its time and key) up to an
+// end time, in time and key order, at most a number of them.
+QString historyPageSql(const QString& table, const QString& timeColumn, const QString& keyColumn)
 {
-    return QStringLiteral("SELECT * FROM %1 WHERE MobileID={n} AND %2>={q} AND %2<={q} ORDER BY %2").arg(table, timeColumn);
+    return QStringLiteral("SELECT * FROM %1 WHERE MobileID={n} AND (%2,%3)>({q},{n}) AND %2<={q} ORDER BY %2,%3 LIMIT {n}")
+        .arg(table, timeColumn, keyColumn);
 }
 
 } // namespace
@@ -167,15 +173,17 @@ QList<StatementCatalogue::Entry> StatementCatalogue::entries()
          &C::updateVehicle},
         {u"L2"_qs, updateCarinfo, M::Execute, true, p(u"UPDATE CarInfoList SET UserMemo={q} WHERE Car_ID={n} "_qs),
          &C::updateOwnerMessage},
-        {u"H1"_qs, history, M::Open, true, p(historySql(u"GpsTrack"_qs, u"GpsTime"_qs)), &C::trackHistory},
-        {u"H2"_qs, history, M::Open, true, p(historySql(u"OperationLog"_qs, u"RecvTime"_qs)), &C::operationHistory},
-        {u"H3"_qs, history, M::Open, true, p(historySql(u"AlarmLog"_qs, u"AlarmTime"_qs)), &C::alarmHistory},
+        {u"H1"_qs, history, M::Open, true, p(historyPageSql(u"GpsTrack"_qs, u"GpsTime"_qs, u"GpsId"_qs)), &C::trackHistory},
+        {u"H2"_qs, history, M::Open, true, p(historyPageSql(u"OperationLog"_qs, u"RecvTime"_qs, u"LogId"_qs)),
+         &C::operationHistory},
+        {u"H3"_qs, history, M::Open, true, p(historyPageSql(u"AlarmLog"_qs, u"AlarmTime"_qs, u"LogId"_qs)), &C::alarmHistory},
     };
 }
 
-StatementCatalogue::StatementCatalogue(Storage& storage, SessionStore& sessions)
+StatementCatalogue::StatementCatalogue(Storage& storage, SessionStore& sessions, UserConcurrency* historyRequests)
     : m_storage(storage)
     , m_sessions(sessions)
+    , m_historyRequests(historyRequests)
     , m_workTables(storage, sessions.limits().workTableRows)
     , m_entries(entries())
 {
@@ -473,14 +481,31 @@ StatementResult StatementCatalogue::vehicleHistory(const TableDef& table, const 
                                                    const ClientSession& session)
 {
     const qint64 vehicleId = values[0].toLongLong();
-    const QString start = storedTime(values[1]);
-    const QString end = storedTime(values[2]);
+    const QString after = storedTime(values[1]);
+    const qint64 afterKey = values[2].toLongLong();
+    const QString end = storedTime(values[3]);
+    const qint64 pageRows = values[4].toLongLong();
+    if (pageRows < 1 || pageRows > MaxHistoryPageRows) {
+        throw StatementError(Refused, QStringLiteral("a history page holds 1 to %1 rows").arg(MaxHistoryPageRows));
+    }
     if (!vehicleInScope(vehicleId, session)) {
         return rowsOf(noRows(table));
     }
+    if (m_historyRequests && !m_historyRequests->tryEnter(session.userName)) {
+        throw StatementError(TooManyRequests, QStringLiteral("too many history requests at once"));
+    }
+    const auto leave = qScopeGuard([&] {
+        if (m_historyRequests) {
+            m_historyRequests->leave(session.userName);
+        }
+    });
     // The key orders records of the same time as they were stored; the index on (MobileID, time)
     // serves both the range and the order.
+    const QString key = table.primaryKey.first();
     return rowsOf(m_storage.selectFrom(
-        table, QStringLiteral("WHERE t.MobileID=? AND t.%1>=? AND t.%1<=? ORDER BY t.%1, t.%2").arg(timeColumn, table.primaryKey.first()),
-        {vehicleId, start, end}));
+        table,
+        QStringLiteral("WHERE t.MobileID=? AND (t.%1>? OR (t.%1=? AND t.%2>?)) AND t.%1<=? ORDER BY t.%1, t.%2 LIMIT %3")
+            .arg(timeColumn, key)
+            .arg(pageRows),
+        {vehicleId, after, after, afterKey, end}));
 }

@@ -8,11 +8,13 @@
 #include <stdexcept>
 
 class SessionStore;
+class UserConcurrency;
 
 enum class StatementMode { Open, Execute };
 
 // A statement that is refused (status 400: not in the catalogue, 401: needs a signed-in
-// session) or that failed while running (400 with the database's text).
+// session, 429: the user runs as many history requests as allowed) or that failed while
+// running (400 with the database's text).
 class StatementError : public std::runtime_error {
 public:
     StatementError(int status, const QString& message);
@@ -52,7 +54,12 @@ public:
         QStringList m_values;
     };
 
-    StatementCatalogue(Storage& storage, SessionStore& sessions);
+    // History statements come in pages of at most this many rows.
+    static constexpr qint64 MaxHistoryPageRows = 5000;
+
+    // historyRequests bounds each user's history statements running at once; without it they
+    // are not bounded.
+    StatementCatalogue(Storage& storage, SessionStore& sessions, UserConcurrency* historyRequests = nullptr);
 
     // Finds the statement without running it. Throws StatementError when the text is not in
     // the catalogue or needs a session that is missing.
@@ -107,6 +114,7 @@ private:
 
     Storage& m_storage;
     SessionStore& m_sessions;
+    UserConcurrency* m_historyRequests;
     WorkTables m_workTables;
     QList<Entry> m_entries;
 };

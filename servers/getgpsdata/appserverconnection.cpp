@@ -5,13 +5,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkProxy>
+#include <QThread>
 
 namespace {
 
 constexpr int Unauthorized = 401;
-// Answers beyond these are no answers of the application server.
+constexpr int TooManyRequests = 429;
+// How long a statement refused for the user's other history requests waits to be asked again.
+constexpr int RetryMs = 200;
+// Answers beyond these are no answers of the application server: history comes in pages.
 constexpr qsizetype MaxHeadBytes = 64 * 1024;
-constexpr qsizetype MaxBodyBytes = qsizetype(1) << 30;
+constexpr qsizetype MaxBodyBytes = 64 * 1024 * 1024;
 
 } // namespace
 
@@ -57,8 +61,17 @@ StatementRows AppServerConnection::open(const QString& provider, const QString& 
     if (!m_token.isEmpty()) {
         request += "Authorization: Bearer " + m_token + "\r\n";
     }
-    m_socket.write(request + "\r\n" + body);
-    return ReadRows(receive());
+    request += "\r\n" + body;
+    // The user's other history requests (another query of the same user) end soon: their
+    // pages are small.
+    for (int waited = 0;; waited += RetryMs) {
+        m_socket.write(request);
+        const Answer answer = receive();
+        if (answer.status != TooManyRequests || waited >= m_timeoutMs) {
+            return ReadRows(answer);
+        }
+        QThread::msleep(RetryMs);
+    }
 }
 
 StatementRows AppServerConnection::ReadRows(const Answer& answer)

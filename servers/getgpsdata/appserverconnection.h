@@ -19,7 +19,8 @@ struct StatementRows {
 // The application server over HTTP, as the client talks to it: one keep-alive connection,
 // POST /v1/providers/<provider>/open with {"sql": ...} and the session token as a bearer
 // token. Blocking, for a program without windows: each wait ends after timeoutMs without a
-// byte. Throws HistoryError.
+// byte, and a statement refused while the user's other history requests run (429) is asked
+// again for up to timeoutMs. Throws HistoryError.
 class AppServerConnection {
 public:
     AppServerConnection(QByteArray sessionToken, int timeoutMs = 30000);

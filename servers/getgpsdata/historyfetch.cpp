@@ -2,9 +2,13 @@
 
 #include "appserverconnection.h"
 #include "datetimetext.h"
+#include "historyerror.h"
 #include "historyrows.h"
 #include "trackthinning.h"
 
+#include <QJsonArray>
+
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -15,14 +19,14 @@ const QString HistoryProvider = QStringLiteral("DSP_History");
 struct KindPlan {
     HistoryKind kind;
     QStringView name;
-    // %1 the vehicle, %2 and %3 the span's ends.
-    QStringView statement;
-    // The spacing of the thinned track (ThinTrack); 0: every record.
+    QStringView table;
+    QStringView timeColumn;
+    // Orders the records of one time.
+    QStringView keyColumn;
+    // The spacing of the thinned track (TrackThinning); 0: every record.
     int thinningSeconds;
     QList<HistoryRecord> (*records)(const StatementRows& rows, const QString& plate);
 };
-
-constexpr QStringView Track = u"SELECT * FROM GpsTrack WHERE MobileID=%1 AND GpsTime>='%2' AND GpsTime<='%3' ORDER BY GpsTime";
 
 QList<HistoryRecord> trackRecords(const StatementRows& rows, const QString&)
 {
@@ -30,15 +34,11 @@ QList<HistoryRecord> trackRecords(const StatementRows& rows, const QString&)
 }
 
 constexpr KindPlan Plans[] = {
-    {HistoryKind::Exact, u"精确", Track, 0, &trackRecords},
-    {HistoryKind::Normal, u"一般", Track, 10, &trackRecords},
-    {HistoryKind::Coarse, u"模糊", Track, 60, &trackRecords},
-    {HistoryKind::Operations, u"操作记录",
-     u"SELECT * FROM OperationLog WHERE MobileID=%1 AND RecvTime>='%2' AND RecvTime<='%3' ORDER BY RecvTime",
-     0, &HistoryRows::operations},
-    {HistoryKind::Alarms, u"报警记录",
-     u"SELECT * FROM AlarmLog WHERE MobileID=%1 AND AlarmTime>='%2' AND AlarmTime<='%3' ORDER BY AlarmTime", 0,
-     &HistoryRows::alarms},
+    {HistoryKind::Exact, u"精确", u"GpsTrack", u"GpsTime", u"GpsId", 0, &trackRecords},
+    {HistoryKind::Normal, u"一般", u"GpsTrack", u"GpsTime", u"GpsId", 10, &trackRecords},
+    {HistoryKind::Coarse, u"模糊", u"GpsTrack", u"GpsTime", u"GpsId", 60, &trackRecords},
+    {HistoryKind::Operations, u"操作记录", u"OperationLog", u"RecvTime", u"LogId", 0, &HistoryRows::operations},
+    {HistoryKind::Alarms, u"报警记录", u"AlarmLog", u"AlarmTime", u"LogId", 0, &HistoryRows::alarms},
 };
 
 constexpr bool plansInOrder()
@@ -57,12 +57,43 @@ const KindPlan& planOf(HistoryKind kind)
     return Plans[int(kind)];
 }
 
-QString recordsStatement(const HistoryQuery& query)
+// Where a page ends: the time and key of its last record. Keys start at 1, so the key 0 at the
+// span's start takes in the records of that very time.
+struct PagePosition {
+    QDateTime time;
+    qint64 key = 0;
+
+    bool operator<(const PagePosition& other) const { return time < other.time || (time == other.time && key < other.key); }
+};
+
+QString pageStatement(const KindPlan& plan, const HistoryQuery& query, const PagePosition& after)
 {
-    return planOf(query.kind)
-        .statement.toString()
+    return QStringLiteral("SELECT * FROM %1 WHERE MobileID=%2 AND (%3,%4)>('%5',%6) AND %3<='%7' ORDER BY %3,%4 LIMIT %8")
+        .arg(plan.table)
         .arg(query.vehicleId)
-        .arg(DateTimeText::formatDateTime(query.start), DateTimeText::formatDateTime(query.end));
+        .arg(plan.timeColumn, plan.keyColumn, DateTimeText::formatDateTime(after.time))
+        .arg(after.key)
+        .arg(DateTimeText::formatDateTime(query.end))
+        .arg(HistoryFetch::PageRows);
+}
+
+PagePosition lastPosition(const KindPlan& plan, const StatementRows& rows)
+{
+    const qsizetype timeColumn = rows.indexOf(plan.timeColumn);
+    const qsizetype keyColumn = rows.indexOf(plan.keyColumn);
+    const QJsonArray last = rows.rows.last().toArray();
+    const QDateTime time = timeColumn < 0 ? QDateTime() : DateTimeText::parseDateTime(last.at(timeColumn).toString());
+    if (keyColumn < 0 || !time.isValid()) {
+        throw HistoryError(QStringLiteral("a history row without its time or key"));
+    }
+    return {time, last.at(keyColumn).toInteger()};
+}
+
+// How far through the span a page ending at a time has come, short of the end.
+int percentOf(const HistoryQuery& query, const QDateTime& time)
+{
+    const qint64 span = query.start.secsTo(query.end);
+    return span <= 0 ? 0 : int(std::clamp<qint64>(query.start.secsTo(time) * 100 / span, 0, 99));
 }
 
 } // namespace
@@ -77,7 +108,7 @@ QString HistoryFetch::kindName(HistoryKind kind)
     return planOf(kind).name.toString();
 }
 
-HistoryResult HistoryFetch::run(const HistoryQuery& query, const std::function<void()>& connected)
+HistoryCounts HistoryFetch::run(const HistoryQuery& query, const std::function<void()>& connected, const Page& page)
 {
     const StatementRows vehicle =
         m_server.open(VehicleProvider, QStringLiteral("SELECT * FROM Mobile_Info WHERE ID=%1").arg(query.vehicleId));
@@ -86,11 +117,31 @@ HistoryResult HistoryFetch::run(const HistoryQuery& query, const std::function<v
     const QString plate = vehicle.rows.isEmpty() || plateColumn < 0 ? QString()
                                                                       : vehicle.rows.first().toArray().at(plateColumn).toString();
     const KindPlan& plan = planOf(query.kind);
-    HistoryResult result;
-    result.records = plan.records(m_server.open(HistoryProvider, recordsStatement(query)), plate);
-    result.fetched = result.records.size();
-    if (plan.thinningSeconds > 0) {
-        result.records = ThinTrack(result.records, plan.thinningSeconds);
+    TrackThinning thinning(plan.thinningSeconds);
+    HistoryCounts counts;
+    PagePosition after{query.start, 0};
+    for (;;) {
+        const StatementRows rows = m_server.open(HistoryProvider, pageStatement(plan, query, after));
+        QList<HistoryRecord> kept;
+        for (const HistoryRecord& record : plan.records(rows, plate)) {
+            thinning.add(record, kept);
+        }
+        counts.fetched += rows.rows.size();
+        const bool lastPage = rows.rows.size() < PageRows;
+        if (lastPage) {
+            thinning.finish(kept);
+        } else {
+            const PagePosition next = lastPosition(plan, rows);
+            // A server that does not move on would be asked for the same page forever.
+            if (!(after < next)) {
+                throw HistoryError(QStringLiteral("the application server's history pages do not move on"));
+            }
+            after = next;
+        }
+        counts.kept += kept.size();
+        page(kept, lastPage ? 100 : percentOf(query, after.time));
+        if (lastPage) {
+            return counts;
+        }
     }
-    return result;
 }

@@ -66,19 +66,41 @@ HistoryRun::ExitCode HistoryRun::run(const QStringList& arguments)
     try {
         AppServerConnection server(m_sessionToken);
         server.connectTo(query.host, query.port);
-        const HistoryResult result = HistoryFetch(server).run(query, [&] {
-            messages.status(HistoryEvent::Connected);
-            log.write(QStringLiteral("connected"));
-        });
-        server.close();
-        log.write(QStringLiteral("fetched %1 records, %2 kept, in %3 ms").arg(result.fetched).arg(result.records.size()).arg(elapsed.elapsed()));
-        messages.status(HistoryEvent::Fetched);
-        messages.status(HistoryEvent::TransferStarted);
         QSaveFile file(resultPath);
-        if (!file.open(QIODevice::WriteOnly)
-            || !HistoryXml::write(result.records, file, [&](int percent) { messages.progress(percent); }) || !file.commit()) {
-            throw HistoryError(QStringLiteral("cannot write %1: %2").arg(resultPath, file.errorString()));
+        const auto cannotWrite = [&] { return HistoryError(QStringLiteral("cannot write %1: %2").arg(resultPath, file.errorString())); };
+        if (!file.open(QIODevice::WriteOnly)) {
+            throw cannotWrite();
         }
+        HistoryXmlWriter writer(file);
+        bool firstPage = true;
+        int told = -1;
+        const HistoryCounts counts = HistoryFetch(server).run(
+            query,
+            [&] {
+                messages.status(HistoryEvent::Connected);
+                log.write(QStringLiteral("connected"));
+            },
+            [&](const QList<HistoryRecord>& kept, int percent) {
+                if (firstPage) {
+                    firstPage = false;
+                    messages.status(HistoryEvent::Fetched);
+                    messages.status(HistoryEvent::TransferStarted);
+                }
+                for (const HistoryRecord& record : kept) {
+                    if (!writer.append(record)) {
+                        throw cannotWrite();
+                    }
+                }
+                if (percent > told) {
+                    told = percent;
+                    messages.progress(percent);
+                }
+            });
+        server.close();
+        if (!writer.finish() || !file.commit()) {
+            throw cannotWrite();
+        }
+        log.write(QStringLiteral("fetched %1 records, %2 kept, in %3 ms").arg(counts.fetched).arg(counts.kept).arg(elapsed.elapsed()));
         messages.status(HistoryEvent::TransferDone);
         log.write(QStringLiteral("wrote %1 in %2 ms in all").arg(resultPath).arg(elapsed.elapsed()));
         return Done;

@@ -6,6 +6,9 @@
 
 namespace {
 
+// Rows go to the device in pieces of about this size.
+constexpr qsizetype PieceBytes = 256 * 1024;
+
 struct Field {
     QByteArray name;
     QByteArray type;
@@ -124,34 +127,28 @@ void appendRow(QByteArray& out, const HistoryRecord& record)
 
 } // namespace
 
-namespace HistoryXml {
-
-bool write(const QList<HistoryRecord>& records, QIODevice& device, const std::function<void(int)>& progress)
+HistoryXmlWriter::HistoryXmlWriter(QIODevice& device)
+    : m_device(device)
+    , m_pending(head())
 {
-    // Rows go to the device in pieces of about this size.
-    constexpr qsizetype Piece = 256 * 1024;
-    QByteArray out = head();
-    out.reserve(Piece + 4096);
-    int told = -1;
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        appendRow(out, records[i]);
-        if (out.size() >= Piece) {
-            if (device.write(out) != out.size()) {
-                return false;
-            }
-            out.resize(0);
-        }
-        const int percent = int((i + 1) * 100 / records.size());
-        if (percent > told) {
-            told = percent;
-            progress(percent);
-        }
-    }
-    out += "</ROWDATA></DATAPACKET>\n";
-    if (told < 100) {
-        progress(100);
-    }
-    return device.write(out) == out.size();
+    m_pending.reserve(PieceBytes + 4096);
 }
 
-} // namespace HistoryXml
+bool HistoryXmlWriter::append(const HistoryRecord& record)
+{
+    appendRow(m_pending, record);
+    return m_pending.size() < PieceBytes || flush();
+}
+
+bool HistoryXmlWriter::finish()
+{
+    m_pending += "</ROWDATA></DATAPACKET>\n";
+    return flush();
+}
+
+bool HistoryXmlWriter::flush()
+{
+    m_failed = m_failed || m_device.write(m_pending) != m_pending.size();
+    m_pending.resize(0);
+    return !m_failed;
+}

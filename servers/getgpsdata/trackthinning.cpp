@@ -1,14 +1,26 @@
 #include "trackthinning.h"
 
-QList<HistoryRecord> ThinTrack(const QList<HistoryRecord>& fixes, int spacingSeconds)
+TrackThinning::TrackThinning(int spacingSeconds)
+    : m_spacingSeconds(spacingSeconds)
 {
-    QList<HistoryRecord> kept;
-    for (qsizetype i = 0; i < fixes.size(); ++i) {
-        const HistoryRecord& fix = fixes[i];
-        if (kept.isEmpty() || i == fixes.size() - 1 || fix.gpsState != kept.last().gpsState
-            || kept.last().gpsTime.secsTo(fix.gpsTime) >= spacingSeconds) {
-            kept.append(fix);
-        }
+}
+
+void TrackThinning::add(const HistoryRecord& fix, QList<HistoryRecord>& kept)
+{
+    if (!m_lastKept || fix.gpsState != m_lastKept->gpsState || m_lastKept->gpsTime.secsTo(fix.gpsTime) >= m_spacingSeconds) {
+        kept.append(fix);
+        m_lastKept = fix;
+        m_passed.reset();
+    } else {
+        m_passed = fix;
     }
-    return kept;
+}
+
+void TrackThinning::finish(QList<HistoryRecord>& kept)
+{
+    if (m_passed) {
+        kept.append(*m_passed);
+        m_lastKept = std::move(m_passed);
+        m_passed.reset();
+    }
 }

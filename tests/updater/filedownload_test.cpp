@@ -1,6 +1,7 @@
 #include "filedownload.h"
 #include "scriptedhttpserver.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -220,6 +221,30 @@ TEST_F(FileDownloadTest, SilentOrEndlessHeadersAndDeadServersFail)
         FileDownload downloader(port, [this](const QString& text) { logged << text; }, limits);
         EXPECT_FALSE(downloader.DownloadFile(address(closedPort), local()));
         EXPECT_EQ(logged, QStringList{failed}) << port.toStdString();
+    }
+}
+
+TEST_F(FileDownloadTest, AServerDrippingItsBytesInTimeIsStillGivenUp)
+{
+    FileDownload::Limits limits;
+    limits.byteWaitMs = 5000;
+    limits.transferMs = 1500;
+    const QByteArray file = content(1000);
+    for (const bool inHeader : {true, false}) {
+        logged.clear();
+        const QByteArray head = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-999/1000\r\nContent-Length: 1000\r\n\r\n";
+        ScriptedHttpServer server([&](const QByteArray& request) -> ScriptedHttpServer::Answer {
+            if (request.startsWith("HEAD ")) {
+                return {"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n"};
+            }
+            return inHeader ? ScriptedHttpServer::Answer{{}, false, head + file, 100} : ScriptedHttpServer::Answer{head, false, file, 100};
+        });
+        FileDownload downloader = download(server.port(), limits);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(downloader.DownloadFile(address(server.port()), local()));
+        EXPECT_LT(clock.elapsed(), 4000);
+        EXPECT_EQ(logged, QStringList{QStringLiteral("update/a.dll服务器连接失败，取消下载\r\n")});
     }
 }
 

@@ -14,18 +14,20 @@
 class ScriptedHttpServer {
 public:
     struct Answer {
-        Answer(QByteArray answerBytes, bool closeAfter = false, QByteArray laterBytes = {})
+        Answer(QByteArray answerBytes, bool closeAfter = false, QByteArray laterBytes = {}, int dripEveryMs = 0)
             : bytes(std::move(answerBytes))
             , close(closeAfter)
             , later(std::move(laterBytes))
+            , dripMs(dripEveryMs)
         {
         }
 
         QByteArray bytes;
         // Close the connection after the answer; otherwise it stays open and silent.
         bool close;
-        // Sent a little later, as a block of its own.
+        // Sent a little later, as a block of its own, or a byte every dripMs when that is set.
         QByteArray later;
+        int dripMs;
     };
     using Script = std::function<Answer(const QByteArray& request)>;
 
@@ -64,11 +66,23 @@ private:
         m_requests << request;
         const Answer answer = m_script(request);
         socket.write(answer.bytes);
-        if (!answer.later.isEmpty()) {
+        if (answer.dripMs > 0) {
+            drip(socket, answer.later, answer.dripMs);
+        } else if (!answer.later.isEmpty()) {
             QTimer::singleShot(100, &socket, [&socket, later = answer.later] { socket.write(later); });
         }
         if (answer.close) {
             socket.disconnectFromHost();
+        }
+    }
+
+    static void drip(QTcpSocket& socket, const QByteArray& bytes, int everyMs)
+    {
+        if (!bytes.isEmpty()) {
+            QTimer::singleShot(everyMs, &socket, [&socket, bytes, everyMs] {
+                socket.write(bytes.left(1));
+                drip(socket, bytes.mid(1), everyMs);
+            });
         }
     }
 

@@ -305,53 +305,84 @@ TEST_P(StatementTest, LinkStatementsUpdateVehiclesInScopeOnly)
     EXPECT_EQ(stored.rows[1][1].toString(), u"请回电'王' "_qs);
 }
 
-TEST_P(StatementTest, HistoryStatementsReturnAVehiclesRecordsOfTheSpanInScopeOnly)
+TEST_P(StatementTest, HistoryStatementsPageAVehiclesRecordsOfTheSpanInScopeOnly)
 {
     // Vehicle 2 is in the dispatcher's scope, vehicle 1 is not; each has records on both sides of
-    // the span's ends, stored out of time order.
+    // the span's ends, stored out of time order, and vehicle 2 two of the span's first second.
     Storage& storage = fleet->storage();
-    const QStringList times = {u"2025-03-10 08:00:01"_qs, u"2025-03-10 07:59:59"_qs, u"2025-03-10 09:00:00"_qs,
-                               u"2025-03-10 08:00:00"_qs};
+    QList<std::pair<qint64, QString>> records;
+    for (const qint64 vehicle : {1, 2}) {
+        for (const QString& time : {u"2025-03-10 08:00:01"_qs, u"2025-03-10 07:59:59"_qs, u"2025-03-10 09:00:00"_qs,
+                                    u"2025-03-10 08:00:00"_qs}) {
+            records.append({vehicle, time});
+        }
+    }
+    records.append({2, u"2025-03-10 08:00:00"_qs});
     for (const QString& table : {u"GpsTrack"_qs, u"OperationLog"_qs, u"AlarmLog"_qs}) {
         storage.execute(u"DELETE FROM %1 WHERE MobileID IN (1, 2)"_qs.arg(table));
     }
-    for (const qint64 vehicle : {1, 2}) {
-        for (const QString& time : times) {
-            storage.insert(u"GpsTrack"_qs, {u"MobileID"_qs, u"CarCode"_qs, u"GpsTime"_qs, u"RecvTime"_qs, u"GpsValid"_qs},
-                           {{vehicle, u"粤A0000%1"_qs.arg(vehicle), time, time, u"TRUE"_qs}});
-            storage.insert(u"OperationLog"_qs, {u"MobileID"_qs, u"OperateType"_qs, u"OperateScribe"_qs, u"RecvTime"_qs},
-                           {{vehicle, 3, u"操作记录"_qs, time}});
-            storage.insert(u"AlarmLog"_qs, {u"MobileID"_qs, u"AlarmClass"_qs, u"AlarmName"_qs, u"AlarmTime"_qs, u"RecvTime"_qs},
-                           {{vehicle, 2, u"超速报警"_qs, time, time}});
-        }
+    for (const auto& [vehicle, time] : records) {
+        storage.insert(u"GpsTrack"_qs, {u"MobileID"_qs, u"CarCode"_qs, u"GpsTime"_qs, u"RecvTime"_qs, u"GpsValid"_qs},
+                       {{vehicle, u"粤A0000%1"_qs.arg(vehicle), time, time, u"TRUE"_qs}});
+        storage.insert(u"OperationLog"_qs, {u"MobileID"_qs, u"OperateType"_qs, u"OperateScribe"_qs, u"RecvTime"_qs},
+                       {{vehicle, 3, u"操作记录"_qs, time}});
+        storage.insert(u"AlarmLog"_qs, {u"MobileID"_qs, u"AlarmClass"_qs, u"AlarmName"_qs, u"AlarmTime"_qs, u"RecvTime"_qs},
+                       {{vehicle, 2, u"超速报警"_qs, time, time}});
     }
     const QByteArray admin = signIn(u"admin"_qs);
     const QByteArray dispatcher = signIn(u"dispatcher"_qs);
     const struct {
         QString table;
         QString timeColumn;
-    } statements[] = {{u"GpsTrack"_qs, u"GpsTime"_qs}, {u"OperationLog"_qs, u"RecvTime"_qs}, {u"AlarmLog"_qs, u"AlarmTime"_qs}};
-    for (const auto& [table, timeColumn] : statements) {
+        QString keyColumn;
+    } statements[] = {{u"GpsTrack"_qs, u"GpsTime"_qs, u"GpsId"_qs},
+                      {u"OperationLog"_qs, u"RecvTime"_qs, u"LogId"_qs},
+                      {u"AlarmLog"_qs, u"AlarmTime"_qs, u"LogId"_qs}};
+    const QString start = u"2025-03-10 08:00:00"_qs;
+    const QString end = u"2025-03-10 08:30:00"_qs;
+    for (const auto& [table, timeColumn, keyColumn] : statements) {
         SCOPED_TRACE(table.toStdString());
-        auto history = [&](const QByteArray& token, int vehicle, const QString& start, const QString& end) {
-            return run(u"DSP_History"_qs,
-                       u"SELECT * FROM %1 WHERE MobileID=%2 AND %3>='%4' AND %3<='%5' ORDER BY %3"_qs.arg(table).arg(vehicle).arg(
-                           timeColumn, start, end),
+        auto page = [&](const QByteArray& token, int vehicle, const QString& after, qint64 afterKey, const QString& until,
+                        qint64 rows) {
+            return run(u"DSP_History"_qs, u"SELECT * FROM %1 WHERE MobileID=%2 AND (%3,%4)>('%5',%6) AND %3<='%7' ORDER BY %3,%4 LIMIT %8"_qs
+                                              .arg(table)
+                                              .arg(vehicle)
+                                              .arg(timeColumn, keyColumn, after)
+                                              .arg(afterKey)
+                                              .arg(until)
+                                              .arg(rows),
                        token);
         };
-        const HttpTestClient::Response inScope = history(dispatcher, 2, u"2025-03-10 08:00:00"_qs, u"2025-03-10 08:30:00"_qs);
-        ASSERT_EQ(inScope.status, 200) << inScope.body.toStdString();
-        ASSERT_EQ(rows(inScope).size(), 2);
-        EXPECT_EQ(cell(inScope, 0, timeColumn), u"2025-03-10 08:00:00"_qs);
-        EXPECT_EQ(cell(inScope, 1, timeColumn), u"2025-03-10 08:00:01"_qs);
-        EXPECT_EQ(cell(inScope, 1, u"MobileID"_qs), 2);
-        const HttpTestClient::Response outOfScope = history(dispatcher, 1, u"2025-03-10 00:00:00"_qs, u"2025-03-10 23:59:59"_qs);
+        const HttpTestClient::Response whole = page(dispatcher, 2, start, 0, end, 5000);
+        ASSERT_EQ(whole.status, 200) << whole.body.toStdString();
+        ASSERT_EQ(rows(whole).size(), 3);
+        EXPECT_EQ(cell(whole, 0, timeColumn), start);
+        EXPECT_EQ(cell(whole, 1, timeColumn), start);
+        EXPECT_LT(cell(whole, 0, keyColumn).toInteger(), cell(whole, 1, keyColumn).toInteger());
+        EXPECT_EQ(cell(whole, 2, timeColumn), u"2025-03-10 08:00:01"_qs);
+        EXPECT_EQ(cell(whole, 2, u"MobileID"_qs), 2);
+
+        // Pages of two, each after the last record of the one before, split the two records of
+        // one second and lose none.
+        const HttpTestClient::Response first = page(dispatcher, 2, start, 0, end, 2);
+        ASSERT_EQ(rows(first).size(), 2);
+        EXPECT_EQ(cell(first, 1, keyColumn), cell(whole, 1, keyColumn));
+        const HttpTestClient::Response second = page(dispatcher, 2, start, cell(first, 1, keyColumn).toInteger(), end, 2);
+        ASSERT_EQ(rows(second).size(), 1);
+        EXPECT_EQ(cell(second, 0, keyColumn), cell(whole, 2, keyColumn));
+
+        const HttpTestClient::Response outOfScope = page(dispatcher, 1, u"2025-03-10 00:00:00"_qs, 0, u"2025-03-10 23:59:59"_qs, 10);
         EXPECT_EQ(outOfScope.status, 200);
         EXPECT_TRUE(rows(outOfScope).isEmpty());
         EXPECT_EQ(outOfScope.json()[u"columns"].toArray().size(), FleetTable(table).columns.size());
-        EXPECT_EQ(rows(history(admin, 1, u"2025-03-10 00:00:00"_qs, u"2025-03-10 23:59:59"_qs)).size(), 4);
-        EXPECT_EQ(history(admin, 1, u"2025-03-10 00:00:00"_qs, u"2025-02-30 00:00:00"_qs).status, 400);
-        EXPECT_EQ(history({}, 2, u"2025-03-10 00:00:00"_qs, u"2025-03-10 23:59:59"_qs).status, 401);
+        EXPECT_EQ(rows(page(admin, 1, u"2025-03-10 00:00:00"_qs, 0, u"2025-03-10 23:59:59"_qs, 10)).size(), 4);
+        EXPECT_EQ(page(admin, 1, u"2025-03-10 00:00:00"_qs, 0, u"2025-02-30 00:00:00"_qs, 10).status, 400);
+        EXPECT_EQ(page({}, 2, start, 0, end, 10).status, 401);
+        for (const qint64 refused : {0, 5001}) {
+            const HttpTestClient::Response tooLarge = page(admin, 2, start, 0, end, refused);
+            EXPECT_EQ(tooLarge.status, 400) << refused;
+            EXPECT_EQ(tooLarge.json()[u"error"].toString(), u"a history page holds 1 to 5000 rows"_qs);
+        }
     }
 }
 

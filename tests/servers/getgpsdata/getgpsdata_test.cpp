@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -288,6 +291,51 @@ TEST_F(GetGpsDataTest, WithoutAListeningWindowTheResultStillComes)
     EXPECT_TRUE(outcome.messages.isEmpty());
     EXPECT_EQ(rowsOf(outcome).size(), HistoryFleet::SpanSeconds);
     EXPECT_TRUE(outcome.log.contains(u"no window listens"_qs)) << outcome.log.toStdString();
+}
+
+// A track over several pages, on a server that lets each user read one history page at a time:
+// two queries of one user at once both come whole, the thinned one thinned across the pages
+// as if it were one.
+TEST(GetGpsDataPages, TwoQueriesOfOneUserAtOnceComeWholeAcrossPages)
+{
+    constexpr int Seconds = 12000;
+    const std::unique_ptr<HistoryFleet> fleet = HistoryFleet::start({}, Seconds, {u"--history-per-user"_qs, u"1"_qs});
+    ASSERT_NE(fleet, nullptr);
+    const QByteArray token = fleet->signIn(u"admin"_qs);
+    const HistoryProgram program;
+    const QDateTime last = HistoryFleet::SpanStart.addSecs(Seconds - 1);
+    const QStringList exact = HistoryProgram::arguments(fleet->port(), 0, HistoryFleet::SpanStart, last, HistoryFleet::InScope, 51);
+    const QStringList coarse = HistoryProgram::arguments(fleet->port(), 2, HistoryFleet::SpanStart, last, HistoryFleet::InScope, 52);
+    HistoryProgram::Outcome exactOutcome;
+    HistoryProgram::Outcome coarseOutcome;
+    const std::unique_ptr<QThread> other(QThread::create([&] { coarseOutcome = program.run(coarse, token); }));
+    other->start();
+    exactOutcome = program.run(exact, token);
+    other->wait();
+
+    auto seconds = [](const HistoryProgram::Outcome& outcome) {
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.log.toStdString();
+        QString error;
+        QList<int> read;
+        for (const Row& row : HistoryProgram::readRows(outcome.resultPath, &error)) {
+            read << int(HistoryFleet::SpanStart.secsTo(QDateTime::fromString(row[u"GpsTime"_qs], CompactTime)));
+        }
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return read;
+    };
+    QList<int> every(Seconds);
+    std::iota(every.begin(), every.end(), 0);
+    EXPECT_EQ(seconds(exactOutcome), every);
+    QList<int> thinned = {0};
+    for (int second = 1; second < Seconds - 1; ++second) {
+        if (second - thinned.last() >= 60 || HistoryFleet::fixAt(second).state != HistoryFleet::fixAt(thinned.last()).state) {
+            thinned << second;
+        }
+    }
+    thinned << Seconds - 1;
+    EXPECT_EQ(seconds(coarseOutcome), thinned);
+    EXPECT_TRUE(coarseOutcome.log.contains(u"fetched %1 records, %2 kept"_qs.arg(Seconds).arg(thinned.size())))
+        << coarseOutcome.log.toStdString();
 }
 
 } // namespace

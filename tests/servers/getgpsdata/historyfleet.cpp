@@ -43,7 +43,7 @@ const QList<HistoryFleet::Alarm>& HistoryFleet::alarms()
     return all;
 }
 
-std::unique_ptr<HistoryFleet> HistoryFleet::start(const QString& databaseUrl, int trackSeconds)
+std::unique_ptr<HistoryFleet> HistoryFleet::start(const QString& databaseUrl, int trackSeconds, const QStringList& serverArguments)
 {
     std::unique_ptr<HistoryFleet> fleet(new HistoryFleet);
     fleet->m_url = databaseUrl.isEmpty() ? u"sqlite:"_qs + fleet->m_directory.filePath(u"fleet.db"_qs) : databaseUrl;
@@ -52,7 +52,8 @@ std::unique_ptr<HistoryFleet> HistoryFleet::start(const QString& databaseUrl, in
     }
     fleet->storeRecords(trackSeconds);
     fleet->m_server = std::make_unique<ServerProcess>(QStringLiteral(ORVA_APPSERVER),
-                                                      QStringList{u"--db"_qs, fleet->m_url, u"--listen"_qs, u"127.0.0.1:0"_qs});
+                                                      QStringList{u"--db"_qs, fleet->m_url, u"--listen"_qs, u"127.0.0.1:0"_qs}
+                                                          + serverArguments);
     return fleet->port() == 0 ? nullptr : std::move(fleet);
 }
 

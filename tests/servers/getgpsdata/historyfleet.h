@@ -57,9 +57,12 @@ public:
 
     // Null when seeding or starting failed. The fleet goes into a fresh SQLite file unless a
     // database is named; the dense track may run on past the span, for as many seconds as asked.
-    static std::unique_ptr<HistoryFleet> start(const QString& databaseUrl = {}, int trackSeconds = SpanSeconds);
+    // The server's arguments come after the usual ones.
+    static std::unique_ptr<HistoryFleet> start(const QString& databaseUrl = {}, int trackSeconds = SpanSeconds,
+                                               const QStringList& serverArguments = {});
 
     quint16 port() const { return m_server->port(); }
+    qint64 processId() const { return m_server->processId(); }
     // The session token of a sign-in; empty when it failed.
     QByteArray signIn(const QString& user) const;
     // The plate the vehicle list holds for the vehicle.

@@ -161,7 +161,7 @@ void LinkSupervisor::linkCheckCommand()
         const TIdGisReadThread* reader = m_client.GisClientThread();
         const qint64 silence =
             reader != nullptr && reader->lastReadTime().isValid() ? reader->lastReadTime().secsTo(m_clock.now()) : -1;
-        if ((silence > 29 || silence < 0) && !resetFlagChecked) {
+        if ((silence > 29 || silence < 0) && !(reconnectHeld && reconnectHeld())) {
             WriteLog(QStringLiteral("心跳超时[%1],重新连接操作!").arg(silence));
             connectCommand();
             sendHeartbeat();

@@ -50,8 +50,9 @@ public:
 
     QString Host;
     quint16 Port = 0;
-    // The check box that stops automatic reconnects.
-    bool resetFlagChecked = false;
+    // While it answers true (a map page loading, whose waits let the check run) a silent link
+    // is not reconnected.
+    std::function<bool()> reconnectHeld;
 
     bool linkUp() const { return m_linkUp; }
     bool loggedOn() const { return m_loggedOn; }

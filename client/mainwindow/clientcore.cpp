@@ -32,6 +32,7 @@ ClientCore::ClientCore(SysConfig& config_, QString programDirectory_, const Cloc
     link.decoder().DebugEcho = false;
     business.archive = &alarmLog;
     mapBridge.hooks.fetchProxyParams = [this] { return dm.GetProxyParam(QStringLiteral("ditu")); };
+    supervisor.reconnectHeld = [this] { return mapState.MAP_WEB_RESET_flag; };
     mapBridge.hooks.LoadCustomPoints = [this] { points.LoadCustomPoints(); };
     monitor.removeFromMap = [this](const QString& plate) { mapChannels.queueRemove(plate); };
     alarmReception.ArchiveAlarm = [this](const QString& plate, const QString& target, const TAlarmData& alarm) {

@@ -25,6 +25,9 @@ bool CloseSequence::CloseRequested()
     m_core.config.ditu_on_off = QStringLiteral("关闭");
     m_core.config.link_ditu_show = QStringLiteral("关闭");
     m_core.mapBridge.StopPage();
+    if (m_core.geo.stopAddressPage) {
+        m_core.geo.stopAddressPage();
+    }
     m_core.mapPipeline.stop();
     return true;
 }

@@ -81,6 +81,7 @@ bool ProgramStart::createWindows()
         m_address = std::make_unique<AddressPage>(m_config, m_core->mapState, *m_addressPage, m_mapWait, m_programDirectory);
         m_address->fetchProxyParams = [this] { return m_core->dm.GetProxyParam(QStringLiteral("AD")); };
         m_core->geo.loadAddressPage = [this] { m_address->LoadAddressPage(); };
+        m_core->geo.stopAddressPage = [this] { m_address->StopPage(); };
         m_core->geo.resolveOnAddressPage = [this](const QString& lng, const QString& lat) {
             return m_address->ResolveOnPage(lng, lat);
         };

@@ -32,7 +32,13 @@ SettingsToolBar::SettingsToolBar(SysConfig& config, QString skinsDirectory, QWid
 MapSettingsToolBar::MapSettingsToolBar(SysConfig& config, QWidget* parent)
     : ConfigToolBar(QStringLiteral("地图刷新"), QStringLiteral("MapSettingsToolBar"), config, parent)
 {
-    addSwitch(QStringLiteral("地图开关:"), &SysConfig::ditu_on_off);
+    QComboBox* mapSwitch = addSwitch(QStringLiteral("地图开关:"), &SysConfig::ditu_on_off);
+    mapSwitch->setObjectName(QStringLiteral("ditu_on_off"));
+    connect(mapSwitch, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        if (text == SwitchOn) {
+            emit mapSwitchedOn();
+        }
+    });
     addSeparator();
     addSwitch(QStringLiteral("车辆刷新:"), &SysConfig::link_ditu_show);
     addSpinBox(QStringLiteral("车辆刷新间隔:"), &SysConfig::car_pos_refresht, 3600, QStringLiteral(" 秒"));

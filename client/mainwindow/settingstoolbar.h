@@ -24,4 +24,8 @@ class MapSettingsToolBar final : public ConfigToolBar {
 
 public:
     explicit MapSettingsToolBar(SysConfig& config, QWidget* parent = nullptr);
+
+signals:
+    // "地图开关:" turned to "开启".
+    void mapSwitchedOn();
 };

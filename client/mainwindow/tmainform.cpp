@@ -135,7 +135,9 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
     vehicles->addAction(m_commandArea->lockButton());
     addToolBar(m_settings);
     addToolBarBreak();
-    addToolBar(new MapSettingsToolBar(core.config));
+    auto* mapSettings = new MapSettingsToolBar(core.config);
+    connect(mapSettings, &MapSettingsToolBar::mapSwitchedOn, this, [this] { m_core.mapBridge.MapSwitchedOn(); });
+    addToolBar(mapSettings);
     m_alarmToolBar = new AlarmToolBar(core.config, core.alarmReception);
     addToolBarBreak();
     addToolBar(m_alarmToolBar);

@@ -57,6 +57,11 @@ bool AddressPage::LoadAddressPage()
     return loaded;
 }
 
+void AddressPage::StopPage()
+{
+    m_page.stop();
+}
+
 std::optional<QString> AddressPage::addressShown()
 {
     m_page.runScript(QStringLiteral("window.__t_address = document.getElementById('t_address').value;"), {});

@@ -21,6 +21,7 @@ public:
 
     // Loads the page of the current method; whether it completed.
     bool LoadAddressPage();
+    void StopPage();
     // The address of a point in the 51 page's system, "false" when none came within
     // GET_AD_WEB_runinterval milliseconds or the page is loading.
     QString ResolveOnPage(const QString& lng, const QString& lat);

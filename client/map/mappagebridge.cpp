@@ -75,6 +75,7 @@ void MapPageBridge::LoadMapPage()
     }
     if (const MapType* type = FindMapType(typeName)) {
         const int load = ++m_loads;
+        m_mapShown = std::make_shared<bool>(false);
         m_state.MAP_WEB_RESET_flag = true;
         if (hooks.enableTools) {
             hooks.enableTools(type->tools);
@@ -93,7 +94,8 @@ void MapPageBridge::LoadMapPage()
             const SysConfig defaults;
             initialise = MapScripts::Initialise(defaults.init_long, defaults.init_lat, labels, map51);
         }
-        run(*initialise);
+        *m_mapShown = m_page.complete();
+        m_page.runScript(*initialise, [shown = m_mapShown](const QString&) { *shown = false; });
         if (map51) {
             run(MapScripts::ToolSetUp());
         }
@@ -103,6 +105,13 @@ void MapPageBridge::LoadMapPage()
     SetActiveVehicle(replayed ? replayed->toUpper() : m_state.active_cart);
     if (markersShown() && hooks.LoadCustomPoints) {
         hooks.LoadCustomPoints();
+    }
+}
+
+void MapPageBridge::MapSwitchedOn()
+{
+    if (!*m_mapShown) {
+        LoadMapPage();
     }
 }
 
@@ -242,11 +251,13 @@ void MapPageBridge::ClearAndRefresh()
 void MapPageBridge::SetInitialPosition()
 {
     waitIfModeSet(false);
-    run(MapScripts::ReadCentre);
+    const auto centreRead = std::make_shared<bool>(true);
+    m_page.runScript(MapScripts::ReadCentre, [centreRead](const QString&) { *centreRead = false; });
     WaitMapPageReady(false);
+    // Reads come after the script's failure would have been told.
     const auto lat = numberOf(m_page.readGlobal(QStringLiteral("now_centerLat")));
     const auto lng = numberOf(m_page.readGlobal(QStringLiteral("now_centerLong")));
-    if (!lat || !lng) {
+    if (!*m_mapShown || !*centreRead || !lat || !lng) {
         m_prompter.inform(QStringLiteral("设置初始位置失败！"));
         return;
     }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class GeoServices;
@@ -45,6 +46,9 @@ public:
     Hooks hooks;
 
     void LoadMapPage();
+    // "地图开关:" turned on: a page that was left without its map (the switch was off while it
+    // loaded) is loaded now.
+    void MapSwitchedOn();
     void RunMapScript(const QString& text);
     bool WaitMapPageReady(bool stopWhenSwitchOff);
     std::optional<QVariant> readPageGlobal(const QString& name);
@@ -63,7 +67,8 @@ public:
     void showLabels(bool labels);
     // "清屏刷新".
     void ClearAndRefresh();
-    // "设置地图默认初始位置": the page's centre becomes the initial position.
+    // "设置地图默认初始位置": the centre of the page's map becomes the initial position; a page
+    // without a map has no centre to give.
     void SetInitialPosition();
 
     // The map tools; the two switches return their button's new caption.
@@ -100,4 +105,7 @@ private:
     const QString m_programDirectory;
     // Counts page loads: a load whose waits let a newer one start leaves the page to it.
     int m_loads = 0;
+    // Whether the page shows a map: loaded whole and initialised without a script failure,
+    // which may be told after the load. Each load has a flag of its own.
+    std::shared_ptr<bool> m_mapShown = std::make_shared<bool>(false);
 };

@@ -29,6 +29,8 @@ public:
     // GCJ-02 point, or NoAddress. Without it that method knows no address.
     std::function<void()> loadAddressPage;
     std::function<QString(const QString& lng, const QString& lat)> resolveOnAddressPage;
+    // Closing: the address page stops loading and running.
+    std::function<void()> stopAddressPage;
 
 private:
     std::optional<QJsonObject> request(const QString& base, const QString& path, const QString& query);

@@ -94,7 +94,7 @@ TEST_F(LinkSupervisorTest, ServerDownIsLoggedAndRetriedByTheLinkCheck)
                                      u"重启动连接：连接服务器失败！"_qs}));
     EXPECT_FALSE(supervisor.linkUp());
 
-    supervisor.resetFlagChecked = true;
+    supervisor.reconnectHeld = [] { return true; };
     supervisor.linkCheckCommand();
     EXPECT_EQ(logged().size(), 3);
 }

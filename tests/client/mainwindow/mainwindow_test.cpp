@@ -194,11 +194,45 @@ TEST_F(MainWindowTest, ClosingSavesSettingsAndLayoutsBeforeTheQuestion)
                                   u"Tmainform-car_ditu_posflag_gridstrTableView1.ini"_qs, u"Tmainform-car_gridTableView1.ini"_qs,
                                   u"Tmainform-car_historyTableView1.ini"_qs, u"Tmainform-car_message_gridTableView1.ini"_qs}));
 
+    int addressPageStops = 0;
+    core.geo.stopAddressPage = [&addressPageStops] { ++addressPageStops; };
     prompter.answer(PromptAnswer::Yes);
     window.close();
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(core.flags.ListRefreshing);
     EXPECT_EQ(config.ditu_on_off, u"关闭"_qs);
+    EXPECT_EQ(addressPageStops, 1);
+}
+
+// The map page's waits let the link check run; a reconnect in the middle of a page load waits
+// for the next check.
+TEST_F(MainWindowTest, WhileAMapPageLoadsASilentLinkIsNotReconnected)
+{
+    startUp();
+    const auto reconnects = [this] { return logged().filter(u"心跳超时"_qs).size(); };
+    const qsizetype before = reconnects();
+    core.mapState.MAP_WEB_RESET_flag = true;
+    core.supervisor.linkCheckCommand();
+    EXPECT_EQ(reconnects(), before);
+    core.mapState.MAP_WEB_RESET_flag = false;
+    core.supervisor.linkCheckCommand();
+    EXPECT_EQ(reconnects(), before + 1);
+}
+
+TEST_F(MainWindowTest, TurningTheMapSwitchOnShowsAMapThatWasNotLoaded)
+{
+    startUp();
+    auto* mapSwitch = window.findChild<QComboBox*>(u"ditu_on_off"_qs);
+    ASSERT_NE(mapSwitch, nullptr);
+    mapSwitch->setCurrentText(u"关闭"_qs);
+    mapPage.isComplete = false;
+    core.mapBridge.LoadMapPage();
+    const qsizetype loads = mapPage.loads.size();
+
+    mapPage.isComplete = true;
+    mapSwitch->setCurrentText(u"开启"_qs);
+    EXPECT_EQ(config.ditu_on_off, u"开启"_qs);
+    EXPECT_EQ(mapPage.loads.size(), loads + 1);
 }
 
 TEST_F(MainWindowTest, FirstStartFitsTheContentAndShowsTheCommandStateEarly)

@@ -231,6 +231,9 @@ TEST_F(MapPageBridgeTest, AMapTypeWithoutAPageStillGetsTheTargetAndPoints)
 
 TEST_F(MapPageBridgeTest, TheMapCentreBecomesTheInitialPosition)
 {
+    config.ditu_combo = u"百度地图"_qs;
+    map.LoadMapPage();
+    page.scripts.clear();
     page.globals = {{u"now_centerLong"_qs, 114.05}, {u"now_centerLat"_qs, 22.5432109876}};
     map.SetInitialPosition();
     EXPECT_EQ(page.scripts, (QStringList{u"init_GetCenterLongLat();"_qs, u"<wait>"_qs}));
@@ -242,6 +245,69 @@ TEST_F(MapPageBridgeTest, TheMapCentreBecomesTheInitialPosition)
     map.SetInitialPosition();
     EXPECT_EQ(config.init_lat, u"22.5432109876"_qs);
     EXPECT_EQ(prompter.texts().last(), u"设置初始位置失败！"_qs);
+}
+
+// A page without a map still has the centre globals it declares (0, 0): they are no position to
+// start the next map at.
+TEST_F(MapPageBridgeTest, APageWithoutAMapGivesNoInitialPosition)
+{
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"no page loaded", [] {}},
+        {"the switch off while the page loaded",
+         [&] {
+             config.ditu_on_off = u"关闭"_qs;
+             page.isComplete = false;
+             map.LoadMapPage();
+             config.ditu_on_off = u"开启"_qs;
+             page.isComplete = true;
+         }},
+        {"the map did not initialise",
+         [&] {
+             page.failing = {u"initialize(113.5,23.5);\r\n showmarker = false ; \r\n Map_ClearOverlays(); "_qs};
+             map.LoadMapPage();
+         }},
+        {"the centre could not be read",
+         [&] {
+             map.LoadMapPage();
+             page.failing = {u"init_GetCenterLongLat();"_qs};
+         }},
+    };
+    for (const auto& [name, arrange] : cases) {
+        SCOPED_TRACE(name);
+        config.ditu_combo = u"百度地图"_qs;
+        page.failing.clear();
+        page.globals = {{u"now_centerLong"_qs, 0}, {u"now_centerLat"_qs, 0}};
+        config.init_long = u"113.5"_qs;
+        config.init_lat = u"23.5"_qs;
+        arrange();
+        map.SetInitialPosition();
+        EXPECT_EQ(config.init_long, u"113.5"_qs);
+        EXPECT_EQ(config.init_lat, u"23.5"_qs);
+        EXPECT_EQ(prompter.texts().last(), u"设置初始位置失败！"_qs);
+    }
+}
+
+// A client started with the map switch off has a page without a map until the switch turns on.
+TEST_F(MapPageBridgeTest, TurningTheSwitchOnLoadsAPageLeftWithoutItsMap)
+{
+    config.ditu_combo = u"百度地图"_qs;
+    config.ditu_on_off = u"关闭"_qs;
+    page.isComplete = false;
+    map.LoadMapPage();
+    ASSERT_EQ(page.loads.size(), 1);
+
+    config.ditu_on_off = u"开启"_qs;
+    page.isComplete = true;
+    map.MapSwitchedOn();
+    EXPECT_EQ(page.loads.size(), 2);
+    EXPECT_EQ(page.scripts.filter(QRegularExpression(u"^initialize"_qs)).size(), 2);
+
+    // A page showing its map stays as it is.
+    map.MapSwitchedOn();
+    EXPECT_EQ(page.loads.size(), 2);
 }
 
 TEST_F(MapPageBridgeTest, APickedPointIsReadFromThePage)

@@ -14,7 +14,7 @@ AlarmTableModel::AlarmTableModel(QObject* parent)
                         TimeColumn<AlarmRow>({u"Column5"_qs, u"GPS时间"_qs, TimeColumnSample}, &AlarmRow::gpsTime),
                         TextColumn<AlarmRow>({u"Column6"_qs, u"类型详情"_qs}, &AlarmRow::alarmName),
                         TextColumn<AlarmRow>({u"Column7"_qs, u"报警详情"_qs}, &AlarmRow::alarmDescription),
-                        TextColumn<AlarmRow>({u"Column17"_qs, u"次数"_qs}, &AlarmRow::count),
+                        NumberTextColumn<AlarmRow>({u"Column17"_qs, u"次数"_qs}, &AlarmRow::count),
                         TextColumn<AlarmRow>({u"Column8"_qs, u"处警操作"_qs}, &AlarmRow::handling),
                         TextColumn<AlarmRow>({u"Column9"_qs, u"处警结果"_qs}, &AlarmRow::handlingResult),
                         TextColumn<AlarmRow>({u"Column10"_qs, u"操作员"_qs}, &AlarmRow::operatorName),

@@ -5,7 +5,6 @@
 #include "registries.h"
 #include "textutil.h"
 
-#include <QFileInfo>
 
 #include <cmath>
 
@@ -55,14 +54,12 @@ void ImportRollCall::N1Click()
 
 void ImportRollCall::N2Click()
 {
-    QString fileName = m_prompter.saveFileName(QStringLiteral("请输入要保存的文件"), QStringLiteral("车辆列表"),
-                                               QStringLiteral("Microsoft Excel (*.xlsx)"));
-    if (fileName.isEmpty()) {
+    const QString chosen = m_prompter.saveFileName(QStringLiteral("请输入要保存的文件"), QStringLiteral("车辆列表"),
+                                                   QStringLiteral("Microsoft Excel (*.xlsx)"));
+    if (chosen.isEmpty()) {
         return;
     }
-    if (QFileInfo(fileName).suffix().compare(u"xlsx", Qt::CaseInsensitive) != 0) {
-        fileName += QStringLiteral(".xlsx");
-    }
+    const QString fileName = WithSuffix(chosen, u".xlsx");
     SheetContents contents;
     contents.rows = m_sheet.rows();
     contents.comments = m_sheet.comments();

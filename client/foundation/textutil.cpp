@@ -2,6 +2,8 @@
 
 #include "commatext.h"
 
+#include <QFileInfo>
+
 QString NoneToEmpty(const QString& text)
 {
     return text == u"无" ? QString() : text;
@@ -55,4 +57,10 @@ QChar FilterKeyChar(QStringView allowed, QChar key, int mode)
     const bool listed = allowed.contains(key);
     const bool passes = mode == 1 ? listed : !listed;
     return passes ? key : QChar(0);
+}
+
+QString WithSuffix(const QString& fileName, QStringView suffix)
+{
+    const QString present = QFileInfo(fileName).suffix();
+    return (present.isEmpty() ? fileName : fileName.chopped(present.size() + 1)) + suffix.toString();
 }

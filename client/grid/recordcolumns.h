@@ -18,6 +18,15 @@ RecordColumn<Record> NumberColumn(GridColumn head, int Record::*field)
     return RecordColumn<Record>(std::move(head), [field](const Record& row) { return QVariant(row.*field); });
 }
 
+// Numbers that arrive as text: shown as written, sorted as the number they read as, so that
+// "9" comes before "10".
+template <typename Record>
+RecordColumn<Record> NumberTextColumn(GridColumn head, QString Record::*field)
+{
+    return RecordColumn<Record>(std::move(head), [field](const Record& row) { return QVariant(row.*field); },
+                                [field](const Record& row) { return QVariant((row.*field).toDouble()); });
+}
+
 // "yyyy-MM-dd HH:mm:ss"; empty for a time never set.
 template <typename Record>
 RecordColumn<Record> TimeColumn(GridColumn head, QDateTime Record::*field)

@@ -8,13 +8,6 @@ namespace {
 
 using Column = RecordColumn<HistoryRow>;
 
-// Shown as written, sorted as the number it reads as.
-Column numberText(GridColumn head, QString HistoryRow::*field)
-{
-    return Column(std::move(head), [field](const HistoryRow& row) { return QVariant(row.*field); },
-                  [field](const HistoryRow& row) { return QVariant((row.*field).toDouble()); });
-}
-
 Column number(GridColumn head, double HistoryRow::*field)
 {
     return Column(std::move(head), [field](const HistoryRow& row) { return QVariant(row.*field); });
@@ -25,23 +18,23 @@ QList<Column> historyColumns(bool records)
     const QString state = records ? QStringLiteral("消息类型") : QStringLiteral("状态信息");
     const QString detail = records ? QStringLiteral("详细内容") : QStringLiteral("行驶状态");
     return {NumberColumn<HistoryRow>({u"Column1"_qs, u"序号"_qs}, &HistoryRow::number),
-            numberText({u"Column2"_qs, u"车辆编号"_qs}, &HistoryRow::vehicleNumber),
+            NumberTextColumn<HistoryRow>({u"Column2"_qs, u"车辆编号"_qs}, &HistoryRow::vehicleNumber),
             TextColumn<HistoryRow>({u"Column3"_qs, u"车牌牌号"_qs}, &HistoryRow::plate),
             TextColumn<HistoryRow>({u"Column4"_qs, u"GPS时间"_qs, TimeColumnSample}, &HistoryRow::gpsTime),
             TextColumn<HistoryRow>({u"Column5"_qs, u"记录时间"_qs, TimeColumnSample}, &HistoryRow::recvTime),
-            numberText({u"Column6"_qs, u"经度"_qs, u"113.123456"_qs}, &HistoryRow::longitude),
-            numberText({u"Column7"_qs, u"纬度"_qs, u"23.123456"_qs}, &HistoryRow::latitude),
-            numberText({u"Column8"_qs, u"速度"_qs}, &HistoryRow::speed),
+            NumberTextColumn<HistoryRow>({u"Column6"_qs, u"经度"_qs, u"113.123456"_qs}, &HistoryRow::longitude),
+            NumberTextColumn<HistoryRow>({u"Column7"_qs, u"纬度"_qs, u"23.123456"_qs}, &HistoryRow::latitude),
+            NumberTextColumn<HistoryRow>({u"Column8"_qs, u"速度"_qs}, &HistoryRow::speed),
             TextColumn<HistoryRow>({u"Column9"_qs, u"方向"_qs}, &HistoryRow::direction),
             TextColumn<HistoryRow>({u"Column10"_qs, state}, &HistoryRow::gpsState),
             TextColumn<HistoryRow>({u"Column11"_qs, detail}, &HistoryRow::userStatus),
             number({u"Column12"_qs, u"累计里程"_qs}, &HistoryRow::cumulativeMileage),
             number({u"Column13"_qs, u"里程"_qs}, &HistoryRow::mileage),
-            numberText({u"Column14"_qs, u"油量"_qs}, &HistoryRow::oil),
-            numberText({u"Column15"_qs, u"温度"_qs}, &HistoryRow::temperature),
+            NumberTextColumn<HistoryRow>({u"Column14"_qs, u"油量"_qs}, &HistoryRow::oil),
+            NumberTextColumn<HistoryRow>({u"Column15"_qs, u"温度"_qs}, &HistoryRow::temperature),
             TextColumn<HistoryRow>({u"Column16"_qs, u"详细地点"_qs}, &HistoryRow::place),
             TextColumn<HistoryRow>({u"Column17"_qs, u"标识"_qs}, &HistoryRow::flag),
-            TextColumn<HistoryRow>({u"Column18"_qs, u"记录编号"_qs}, &HistoryRow::recordId),
+            NumberTextColumn<HistoryRow>({u"Column18"_qs, u"记录编号"_qs}, &HistoryRow::recordId),
             TextColumn<HistoryRow>({u"Column19"_qs, u"有效"_qs}, &HistoryRow::valid),
             TextColumn<HistoryRow>({u"Column20"_qs, u"纠偏标识"_qs}, &HistoryRow::correction),
             TextColumn<HistoryRow>({u"Column21"_qs, u"是否回放"_qs}, &HistoryRow::replay),

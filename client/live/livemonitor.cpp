@@ -69,14 +69,19 @@ void LiveMonitor::StopMonitoring(const QList<int>& rows)
 {
     QList<int> stopped;
     for (const int row : rows) {
-        TCarInfo* car = vehicleOfRow(row);
-        if (car == nullptr) {
+        if (row < 0 || row >= m_liveTable.rowCount()) {
             continue;
         }
-        m_link.SendData(LinkKinds::TerminalCommand, car->terminalNumber, QStringLiteral("67,0"));
-        car->monitoringState = MonitoringState::NotMonitored;
+        // A row outlives its vehicle when a reload drops it from the registry; it still goes,
+        // with what the row knows of it.
+        const LiveRow& live = m_liveTable.record(row);
+        TCarInfo* car = m_registries.FindCarById(live.vehicleId);
+        m_link.SendData(LinkKinds::TerminalCommand, car != nullptr ? car->terminalNumber : live.terminalNumber, QStringLiteral("67,0"));
+        if (car != nullptr) {
+            car->monitoringState = MonitoringState::NotMonitored;
+        }
         if (removeFromMap) {
-            removeFromMap(TrimText(car->plate).toUpper());
+            removeFromMap(TrimText(car != nullptr ? car->plate : live.plate).toUpper());
         }
         stopped.append(row);
     }

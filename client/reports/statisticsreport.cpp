@@ -5,9 +5,8 @@
 #include "prompter.h"
 #include "pumpwait.h"
 #include "tdm.h"
+#include "textutil.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QHash>
 #include <QScopeGuard>
 
@@ -119,8 +118,7 @@ void StatisticsReport::N1Click()
     if (chosen.isEmpty()) {
         return;
     }
-    const QFileInfo file(chosen);
-    const QString fileName = file.dir().filePath(file.completeBaseName() + QStringLiteral(".xlsx"));
+    const QString fileName = WithSuffix(chosen, u".xlsx");
     QString error;
     if (!WriteSheet(fileName, m_grid.sheet(), error)) {
         m_services.prompter.messageBox(QStringLiteral("导出失败：") + error, InformationCaption, PromptIcon::Error, PromptButtons::Ok);

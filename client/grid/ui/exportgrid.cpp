@@ -2,8 +2,8 @@
 
 #include "prompter.h"
 #include "runlog.h"
+#include "textutil.h"
 
-#include <QFileInfo>
 #include <QHeaderView>
 
 #include <array>
@@ -64,10 +64,7 @@ void ExportGrid(Prompter& prompter, const QString& applicationTitle, const QAbst
         return;
     }
     const ExportType& type = exportTypes()[size_t(choice.filterIndex)];
-    QString fileName = choice.fileName;
-    if (QFileInfo(fileName).suffix().isEmpty()) {
-        fileName += type.extension;
-    }
+    const QString fileName = WithSuffix(choice.fileName, type.extension);
     QString error;
     if (!WriteGrid(model, VisibleColumns(header), type.format, fileName, error)) {
         WriteLog(u"导出数据："_qs + error);

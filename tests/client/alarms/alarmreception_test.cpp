@@ -1,6 +1,7 @@
 #include "alarmreception.h"
 #include "alarmsignals.h"
 #include "alarmtablemodel.h"
+#include "gridsortmodel.h"
 #include "linkrecords.h"
 #include "manualclock.h"
 #include "monitorflags.h"
@@ -270,6 +271,25 @@ TEST(AlarmSignals, SoundAndBlinkFromTheTickAfterAnAlarmUntilAQuietTick)
     EXPECT_EQ(alarmSignals.rateTick(5), u"ALV:0"_qs);
     EXPECT_EQ(alarmSignals.rateTick(8), u"ALV:3"_qs);
     EXPECT_EQ(alarmSignals.rateTick(2), u"ALV:2"_qs) << "the counter started again";
+}
+
+// Counts arrive as text; "10" still sorts after "9".
+TEST(AlarmTable, CountsSortAsNumbers)
+{
+    AlarmTableModel alarms;
+    for (const QString& count : {u"10"_qs, u"9"_qs, u"100"_qs, u"2"_qs}) {
+        AlarmRow row;
+        row.count = count;
+        alarms.append(row);
+    }
+    GridSortModel sorted;
+    sorted.setSourceModel(&alarms);
+    sorted.sort(AlarmColumn::Count);
+    QStringList order;
+    for (int row = 0; row < sorted.rowCount(); ++row) {
+        order << sorted.index(row, AlarmColumn::Count).data().toString();
+    }
+    EXPECT_EQ(order, (QStringList{u"2"_qs, u"9"_qs, u"10"_qs, u"100"_qs}));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "sheetfile.h"
 #include "sysconfig.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -207,10 +208,11 @@ TEST_F(ImportRollCallTest, CallsThePlatesOfTheImportedSheetAndMarksEachRow)
     EXPECT_FALSE(closed) << "the window stays";
     EXPECT_EQ(calls.progress(), 100);
 
-    // Written back with the marks.
+    // Written back with the marks, under the extension of a workbook.
     QTemporaryDir folder;
-    prompter.answerText(folder.filePath(u"结果"_qs));
+    prompter.answerText(folder.filePath(u"结果.xls"_qs));
     calls.N2Click();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{u"结果.xlsx"_qs});
     EXPECT_EQ(prompter.texts().last(), u"导出成功！         "_qs);
     const QList<QStringList> rows = ReadRows(folder.filePath(u"结果.xlsx"_qs));
     ASSERT_EQ(rows.size(), 4);

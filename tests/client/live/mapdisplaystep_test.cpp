@@ -206,6 +206,20 @@ TEST_F(MapDisplayStepTest, StoppingMonitoringRemovesTheVehicleFromTableAndMap)
     EXPECT_EQ(calls(), (QStringList{u"remove 粤A00002"_qs, u"remove 粤A00003"_qs}));
 }
 
+// A reload may drop a followed vehicle from the registry; its row still leaves the table.
+TEST_F(MapDisplayStepTest, StoppingARowWhoseVehicleLeftTheRegistryRemovesItToo)
+{
+    LiveMonitor monitor(registries, liveTable, sent, map);
+    monitor.removeFromMap = [this](const QString& plate) { channels.queueRemove(plate); };
+    Registries empty;
+    registries.swap(empty);
+    monitor.StopMonitoring({liveTable.FindRowByKey(u"2"_qs)});
+    EXPECT_EQ(sent.lines, QStringList{u"2,1,13800000002,67,0"_qs});
+    EXPECT_EQ(liveTable.FindRowByKey(u"2"_qs), -1);
+    serve();
+    EXPECT_EQ(calls(), QStringList{u"remove 粤A00002"_qs});
+}
+
 // Addresses come from the 51 address page here; the "位置" cell gets "[time]:address".
 class AddressStepTest : public MapDisplayStepTest {
 protected:

@@ -12,6 +12,9 @@
 #include "sysconfig.h"
 #include "textutil.h"
 
+#include <QLocale>
+
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -87,22 +90,39 @@ void AlarmHandling::AlarmBSPanel_StopClick(const QList<int>& rows)
 {
     listAction(rows, QStringLiteral("车辆 进行报警屏蔽操作？"), QStringLiteral("报警屏蔽提示"), QStringLiteral("AlarmBSPanel_StopClick"),
                [&](const QList<int>& vehicleIds) {
-                   // Used as typed; a cancelled box mutes for the default.
-                   const QString hours =
-                       m_prompter
-                           .inputBox(QStringLiteral("报警屏蔽参数"), QStringLiteral("输入此类报警要屏蔽的最长时间(单位：小时)"), DefaultMuteHours)
-                           .value_or(DefaultMuteHours);
+                   const std::optional<QString> hours = muteHours();
+                   if (!hours) {
+                       return;
+                   }
                    forEachRow(vehicleIds, MuteCaption, [&](TCarInfo& car, const AlarmRow& alarm) {
                        m_link.SendData(LinkKinds::AlarmHandling, car.terminalNumber,
-                                       QStringLiteral("2,") + hours + u',' + alarm.alarmName);
+                                       QStringLiteral("2,") + *hours + u',' + alarm.alarmName);
                        const QString now = nowText();
                        writeHandling(alarm.vehicleId, QStringLiteral("报警已被屏蔽"),
-                                     QStringLiteral("此类报警从（") + now + QStringLiteral("）开始在未来") + hours
+                                     QStringLiteral("此类报警从（") + now + QStringLiteral("）开始在未来") + *hours
                                          + QStringLiteral("小时内暂不被处理"));
                        note(car, QStringLiteral("此类报警已被屏蔽:(") + alarm.alarmName + QStringLiteral(")从:") + now
-                                     + QStringLiteral("开始在未来:") + hours + QStringLiteral("小时内暂不被处理"));
+                                     + QStringLiteral("开始在未来:") + *hours + QStringLiteral("小时内暂不被处理"));
                    });
                });
+}
+
+std::optional<QString> AlarmHandling::muteHours()
+{
+    // A cancelled box mutes for the default.
+    const QString typed =
+        m_prompter.inputBox(QStringLiteral("报警屏蔽参数"), QStringLiteral("输入此类报警要屏蔽的最长时间(单位：小时)"), DefaultMuteHours)
+            .value_or(DefaultMuteHours)
+            .trimmed();
+    // The hours travel as a field of the line and are read as a number there.
+    bool number = false;
+    const double hours = QLocale::c().toDouble(typed, &number);
+    if (!number || !std::isfinite(hours) || hours <= 0) {
+        m_prompter.messageBox(QStringLiteral("屏蔽时间须为大于0的小时数！"), QStringLiteral("报警屏蔽提示"), PromptIcon::Information,
+                              PromptButtons::Ok);
+        return std::nullopt;
+    }
+    return typed;
 }
 
 void AlarmHandling::AlarmBSPanel_ClearClick(const QList<int>& rows)

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class AlarmTableModel;
 class Clock;
@@ -79,6 +80,8 @@ private:
 
     bool promptsOn() const;
     bool confirm(qsizetype count, const QString& tail, const QString& title);
+    // The mute's hours as typed, when they are a number of hours; nullopt after telling why not.
+    std::optional<QString> muteHours();
     // What take, mute and clear share: nothing without rows or while another action runs, the
     // confirmation, then the work with a failure logged under the handler's name. False when
     // the work did not run.

@@ -3,8 +3,10 @@
 #include "alarmreception.h"
 #include "sysconfig.h"
 
+#include <QActionGroup>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QSpinBox>
 
 namespace {
@@ -71,7 +73,29 @@ QComboBox* AlarmToolBar::addChoice(const QString& name, const QString& caption, 
     box->setCurrentIndex(qMax(0, int(items.indexOf(current))));
     addWidget(new QLabel(caption));
     addWidget(box);
+    m_choices.append({caption, box});
     return box;
+}
+
+QMenu* AlarmToolBar::settingsMenu(QWidget* parent) const
+{
+    auto* menu = new QMenu(QStringLiteral("报警参数设置"), parent);
+    for (const auto& [caption, box] : m_choices) {
+        QMenu* choice = menu->addMenu(caption);
+        auto* items = new QActionGroup(choice);
+        for (int i = 0; i < box->count(); ++i) {
+            QAction* item = items->addAction(box->itemText(i));
+            item->setCheckable(true);
+            choice->addAction(item);
+            connect(item, &QAction::triggered, box, [box = box, i] { box->setCurrentIndex(i); });
+        }
+        connect(choice, &QMenu::aboutToShow, items, [box = box, items] {
+            if (QAction* current = items->actions().value(box->currentIndex())) {
+                current->setChecked(true);
+            }
+        });
+    }
+    return menu;
 }
 
 void AlarmToolBar::switchOffReceiving()

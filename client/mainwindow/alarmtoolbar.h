@@ -4,6 +4,7 @@
 
 class AlarmReception;
 class QComboBox;
+class QMenu;
 struct SysConfig;
 
 // The alarm settings: whether and how alarms are received, recorded, archived and sounded, the
@@ -16,6 +17,8 @@ public:
 
     // Monitoring operators receive no alarms and hear nothing.
     void switchOffReceiving();
+    // "报警参数设置": the bar's choices as a menu whose items set the bar's controls.
+    QMenu* settingsMenu(QWidget* parent) const;
 
 signals:
     // "报警声音:" was switched off, or its length changed.
@@ -25,6 +28,8 @@ private:
     QComboBox* addChoice(const QString& name, const QString& caption, const QStringList& items, const QString& current);
 
     SysConfig& m_config;
+    // The choices with their captions, in the bar's order.
+    QList<std::pair<QString, QComboBox*>> m_choices;
     QComboBox* m_receiving;
     QComboBox* m_sound;
 };

@@ -158,6 +158,7 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
          [this](const QString& terminal, const QString& text) { m_core.business.SendOperationNote(terminal, text); }},
         this);
     new AlarmHandlingMenu(*m_alarmView, *alarmHandling, this);
+    m_alarmView->rowMenu().addMenu(m_alarmToolBar->settingsMenu(m_alarmView));
     const auto vehicleOfListRow = [this](int row) -> std::optional<int> { return m_core.vehicleGrid.record(row).vehicleId; };
     const auto vehicleOfLiveRow = [this](int row) -> std::optional<int> { return m_core.liveTable.record(row).vehicleId; };
     m_commandArea->addTo(*m_vehicleListView, vehicleOfListRow, true);

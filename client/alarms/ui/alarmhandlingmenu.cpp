@@ -32,6 +32,8 @@ AlarmHandlingMenu::AlarmHandlingMenu(GridView& view, AlarmHandling& handling, QO
     m_resultBox = new QComboBox;
     m_resultBox->setObjectName(QStringLiteral("AlarmBSPanel_result"));
     m_resultBox->setEditable(true);
+    // A typed result closes its alarms; it does not join the offered ones.
+    m_resultBox->setInsertPolicy(QComboBox::NoInsert);
     m_resultBox->addItem(QString());
     m_resultBox->addItems(Results);
     m_resultBox->setCurrentIndex(-1);

@@ -78,11 +78,25 @@ TEST_F(AlarmHandlingTest, MuteWithTheHoursBoxCancelledMutesForHalfAnHour)
 TEST_F(AlarmHandlingTest, MuteTakesTheHoursAsTyped)
 {
     promptsOn(false);
-    prompter.answerText(u"两天"_qs);
+    prompter.answerText(u" 12.5 "_qs);
     handling.AlarmBSPanel_StopClick({0, 2});
     EXPECT_EQ(sent.lines.filter(u"7,1,"_qs),
-              (QStringList{u"7,1,13800000001,2,两天,"_qs + alarmName(1), u"7,1,13800000003,2,两天,"_qs + alarmName(3)}));
-    EXPECT_EQ(alarmOf(3).handlingResult, u"此类报警从（2026-12-13 10:00:00）开始在未来两天小时内暂不被处理"_qs);
+              (QStringList{u"7,1,13800000001,2,12.5,"_qs + alarmName(1), u"7,1,13800000003,2,12.5,"_qs + alarmName(3)}));
+    EXPECT_EQ(alarmOf(3).handlingResult, u"此类报警从（2026-12-13 10:00:00）开始在未来12.5小时内暂不被处理"_qs);
+}
+
+// The hours are a field of the line: words, a comma (further fields) or no time at all mute nothing.
+TEST_F(AlarmHandlingTest, MuteRefusesHoursThatAreNoNumberOfHours)
+{
+    promptsOn(false);
+    const QString before = alarmOf(1).handling;
+    for (const QString& typed : {u"两天"_qs, u"2,超速报警"_qs, u"0"_qs, u"-3"_qs, u"inf"_qs, u""_qs}) {
+        prompter.answerText(typed);
+        handling.AlarmBSPanel_StopClick({0});
+        EXPECT_TRUE(sent.lines.isEmpty()) << typed.toStdString();
+        EXPECT_EQ(prompter.texts().last(), u"屏蔽时间须为大于0的小时数！"_qs) << typed.toStdString();
+        EXPECT_EQ(alarmOf(1).handling, before);
+    }
 }
 
 TEST_F(AlarmHandlingTest, ClearSendsTheTerminalCommandAndFollowsTheVehicle)

@@ -4,7 +4,10 @@
 #include "gridview.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QWidgetAction>
 
@@ -86,6 +89,16 @@ TEST_F(AlarmHandlingMenuTest, ACellClickAndTheMenuOpeningReachTheHandling)
 
     emit view.clicked(view.model()->index(0, 0));
     EXPECT_EQ(enabled(), (QList<bool>{true, false, false, false, false}));
+}
+
+TEST_F(AlarmHandlingMenuTest, ATypedResultDoesNotJoinTheOfferedOnes)
+{
+    QComboBox& box = *menu.resultBox();
+    const int offered = box.count();
+    box.lineEdit()->setText(u"司机已联系"_qs);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(box.lineEdit(), &enter);
+    EXPECT_EQ(box.count(), offered);
 }
 
 } // namespace

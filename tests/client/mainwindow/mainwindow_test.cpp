@@ -24,6 +24,7 @@
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QTableView>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
@@ -202,6 +203,32 @@ TEST_F(MainWindowTest, ClosingSavesSettingsAndLayoutsBeforeTheQuestion)
     EXPECT_TRUE(core.flags.ListRefreshing);
     EXPECT_EQ(config.ditu_on_off, u"关闭"_qs);
     EXPECT_EQ(addressPageStops, 1);
+}
+
+// The alarm rows' menu offers the alarm tool bar's choices; an item sets the bar's control.
+TEST_F(MainWindowTest, TheAlarmMenuHoldsTheAlarmSettings)
+{
+    auto* alarmView = window.findChild<QTableView*>(u"car_alarm_gridstrTableView1"_qs);
+    ASSERT_NE(alarmView, nullptr);
+    QMenu* settings = nullptr;
+    for (QMenu* menu : alarmView->findChildren<QMenu*>()) {
+        if (menu->title() == u"报警参数设置"_qs) {
+            settings = menu;
+        }
+    }
+    ASSERT_NE(settings, nullptr);
+    QStringList captions;
+    for (const QAction* action : settings->actions()) {
+        captions << action->text();
+    }
+    EXPECT_EQ(captions, (QStringList{u"接收报警："_qs, u"统计报警记录:"_qs, u"报警日志存档:"_qs, u"报警声音:"_qs, u"报警操作提示:"_qs}));
+
+    QMenu* sound = settings->actions()[3]->menu();
+    emit sound->aboutToShow();
+    EXPECT_TRUE(sound->actions()[config.alarm_sound == u"开启"_qs ? 0 : 1]->isChecked());
+    sound->actions()[1]->trigger();
+    EXPECT_EQ(config.alarm_sound, u"关闭"_qs);
+    EXPECT_EQ(window.findChild<QComboBox*>(u"dxBar_alarm_sound"_qs)->currentText(), u"关闭"_qs);
 }
 
 // The map page's waits let the link check run; a reconnect in the middle of a page load waits

@@ -5,7 +5,6 @@
 #include "registries.h"
 #include "textutil.h"
 
-
 #include <cmath>
 
 namespace {
@@ -30,6 +29,7 @@ void ImportRollCall::empty()
 {
     m_sheet.clear();
     m_currentRow = -1;
+    m_shownRow = 1;
     m_progress = 0;
     emit changed();
 }
@@ -79,6 +79,7 @@ void ImportRollCall::N3Click()
 void ImportRollCall::mainstrDblClickCell(int dataRow)
 {
     m_currentRow = dataRow;
+    m_shownRow = dataRow;
     emit changed();
 }
 
@@ -91,7 +92,7 @@ bool ImportRollCall::canStart()
     return true;
 }
 
-void ImportRollCall::step()
+void ImportRollCall::call()
 {
     const int rows = m_sheet.dataRows();
     if (rows < 1) {
@@ -100,6 +101,7 @@ void ImportRollCall::step()
     if (m_currentRow < 1 || m_currentRow > rows) {
         m_currentRow = 1;
     }
+    m_shownRow = m_currentRow;
     emit rowCalled(m_currentRow);
     m_progress = int(std::lround(double(m_currentRow + 1) / double(rows + 1) * 100));
     const int plateColumn = m_sheet.plateColumn();
@@ -117,7 +119,13 @@ void ImportRollCall::step()
         m_sheet.comment(m_currentRow, plateColumn, QStringLiteral("点名成功"), false);
         m_sheet.setCell(m_currentRow, statusColumn, QStringLiteral("点名成功"));
     }
-    if (m_currentRow >= rows) {
+}
+
+void ImportRollCall::advance()
+{
+    // A list of headers alone is done at once.
+    const int rows = m_sheet.dataRows();
+    if (rows < 1 || m_currentRow >= rows) {
         stop();
         // The window shows the last row done before the box holds everything up.
         emit changed();

@@ -21,8 +21,8 @@ public:
                    std::function<void(TCarInfo&)> addToLiveTable, QObject* parent = nullptr);
 
     RollCallSheet& sheet() { return m_sheet; }
-    // What "当前行:" shows.
-    int shownRow() const { return m_currentRow < 1 ? 1 : m_currentRow; }
+    // What "当前行:" shows: the row called last, or where the calls start.
+    int shownRow() const { return m_shownRow; }
     int progress() const { return m_progress; }
 
     // "导入".
@@ -40,7 +40,8 @@ signals:
 
 private:
     bool canStart() override;
-    void step() override;
+    void call() override;
+    void advance() override;
     void empty();
 
     const Registries& m_registries;
@@ -48,6 +49,8 @@ private:
     Prompter& m_prompter;
     std::function<void(TCarInfo&)> m_addToLiveTable;
     RollCallSheet m_sheet;
+    // The row the next call takes.
     int m_currentRow = -1;
+    int m_shownRow = 1;
     int m_progress = 0;
 };

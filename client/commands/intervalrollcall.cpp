@@ -17,7 +17,7 @@ IntervalRollCall::IntervalRollCall(QList<RollCallEntry> entries, const Registrie
 {
 }
 
-void IntervalRollCall::step()
+void IntervalRollCall::call()
 {
     if (m_entries.isEmpty()) {
         return;
@@ -35,6 +35,10 @@ void IntervalRollCall::step()
         }
         m_link.SendData(LinkKinds::TerminalCommand, car->terminalNumber, QStringLiteral("0,0"));
     }
+}
+
+void IntervalRollCall::advance()
+{
     if (m_index + 1 < m_entries.size()) {
         ++m_index;
     } else if (m_loop) {

@@ -40,7 +40,8 @@ public:
     int progress() const { return m_progress; }
 
 private:
-    void step() override;
+    void call() override;
+    void advance() override;
 
     QList<RollCallEntry> m_entries;
     const Registries& m_registries;

@@ -6,23 +6,29 @@
 
 #include <exception>
 
+namespace {
+
+int storedPause(const SysConfig& config)
+{
+    bool isNumber = false;
+    const int milliseconds = config.jgdianming_jiangetime.trimmed().toInt(&isNumber);
+    return isNumber && milliseconds > 0 ? milliseconds : 1000;
+}
+
+} // namespace
+
 RollCallPacing::RollCallPacing(const MonitorFlags& flags, SysConfig& config, QObject* parent)
     : QObject(parent)
     , m_flags(flags)
     , m_config(config)
+    , m_pause(storedPause(config))
 {
     connect(&m_timer, &QTimer::timeout, this, &RollCallPacing::dianmingTimerTimer);
 }
 
-int RollCallPacing::pause() const
-{
-    bool isNumber = false;
-    const int milliseconds = m_config.jgdianming_jiangetime.trimmed().toInt(&isNumber);
-    return isNumber && milliseconds > 0 ? milliseconds : 1000;
-}
-
 void RollCallPacing::jiangetimeChange(int milliseconds)
 {
+    m_pause = milliseconds;
     m_config.jgdianming_jiangetime = QString::number(milliseconds);
 }
 
@@ -31,7 +37,8 @@ void RollCallPacing::pausebtClick()
     if (running()) {
         m_timer.stop();
     } else if (canStart()) {
-        m_timer.setInterval(pause());
+        m_timer.setInterval(m_pause);
+        m_config.jgdianming_jiangetime = QString::number(m_pause);
         m_stopped = false;
         m_timer.start();
     }
@@ -64,10 +71,11 @@ void RollCallPacing::dianmingbtClick()
     }
     m_busy = true;
     try {
-        step();
+        call();
     } catch (const std::exception& error) {
         WriteLog(QStringLiteral("间隔点名:") + QString::fromLocal8Bit(error.what()));
     }
+    advance();
     m_busy = false;
     emit changed();
 }

@@ -8,8 +8,9 @@ struct MonitorFlags;
 struct SysConfig;
 
 // The pace of a roll call: one step per pause while running; no step while the last one still
-// lets events run, while the vehicle data reload, or once stopped. "开始" and "暂停" toggle it;
-// the pause is a setting, stored at every change.
+// lets events run, while the vehicle data reload, or once stopped. "开始" and "暂停" toggle it.
+// Each window keeps its own pause, which starts from the setting and is stored back into it at
+// every change for the windows to come.
 class RollCallPacing : public QObject {
     Q_OBJECT
 
@@ -17,7 +18,7 @@ public:
     RollCallPacing(const MonitorFlags& flags, SysConfig& config, QObject* parent = nullptr);
 
     // In milliseconds.
-    int pause() const;
+    int pause() const { return m_pause; }
     void jiangetimeChange(int milliseconds);
 
     // "开始" while paused or not started, "暂停" while running.
@@ -38,7 +39,10 @@ signals:
 protected:
     // Whether "开始" may start; may tell the user why not.
     virtual bool canStart() { return true; }
-    virtual void step() = 0;
+    // A step calls the current entry, then moves on; it moves on also when the call failed, so
+    // that one bad entry does not hold the list.
+    virtual void call() = 0;
+    virtual void advance() = 0;
     // Ends the calls; the window stays.
     void stop();
 
@@ -46,6 +50,7 @@ private:
     const MonitorFlags& m_flags;
     SysConfig& m_config;
     QTimer m_timer;
+    int m_pause;
     bool m_busy = false;
     bool m_stopped = false;
 };

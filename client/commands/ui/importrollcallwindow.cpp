@@ -1,7 +1,7 @@
 #include "importrollcallwindow.h"
 
 #include "importrollcall.h"
-#include "pausespinbox.h"
+#include "rollcallcontrols.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -93,5 +93,5 @@ void Tcar_jgdianming_import_frm::showState()
 {
     m_row->setText(QString::number(m_rollCall->shownRow()));
     m_progress->setValue(m_rollCall->progress());
-    m_start->setText(m_rollCall->startCaption());
+    ShowStartButton(*m_start, *m_rollCall);
 }

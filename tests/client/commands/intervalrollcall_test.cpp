@@ -121,13 +121,48 @@ TEST_F(IntervalRollCallTest, PauseKeepsThePlaceAndThePauseIsStored)
     EXPECT_EQ(sent.lines, calls({1, 2}));
 }
 
+// Two windows at once: each starts with the pause it shows, whatever was typed in the other.
+TEST_F(IntervalRollCallTest, EachWindowKeepsItsOwnPause)
+{
+    config.jgdianming_jiangetime = u"50"_qs;
+    const std::unique_ptr<IntervalRollCall> first = rollCall({1, 2, 3});
+    const std::unique_ptr<IntervalRollCall> second = rollCall({2});
+    second->jiangetimeChange(60000);
+    EXPECT_EQ(config.jgdianming_jiangetime, u"60000"_qs);
+    bool finished = false;
+    QObject::connect(first.get(), &IntervalRollCall::finished, [&] { finished = true; });
+    first->pausebtClick();
+    EXPECT_EQ(first->pause(), 50);
+    EXPECT_TRUE(PumpUntil([&] { return finished; }, 3000));
+    EXPECT_EQ(config.jgdianming_jiangetime, u"50"_qs) << "the pause that ran is the one stored";
+}
+
+TEST_F(IntervalRollCallTest, AFailedCallMovesOn)
+{
+    QList<RollCallEntry> entries = {{1, u"粤A1"_qs, 10}, {2, u"粤A2"_qs, 20}};
+    IntervalRollCall calling(entries, registries, sent, flags, config,
+                             {[](TCarInfo& car) {
+                                  if (car.vehicleId == 1) {
+                                      throw std::runtime_error("live table full");
+                                  }
+                              },
+                              {}});
+    calling.dianmingTimerTimer();
+    calling.dianmingTimerTimer();
+    EXPECT_EQ(sent.lines, calls({2}));
+    EXPECT_EQ(calling.status(), u"处理完成!"_qs);
+}
+
 TEST_F(IntervalRollCallTest, TheWindowShowsTheCallsAndClosesAtTheEnd)
 {
     config.jgdianming_jiangetime = u"10"_qs;
     QPointer<Tcar_jgdianming_frm> window = new Tcar_jgdianming_frm(rollCall({1, 2}).release());
     window->show();
-    window->findChild<QPushButton*>(u"pausebt"_qs)->click();
-    EXPECT_EQ(window->findChild<QPushButton*>(u"pausebt"_qs)->text(), u"暂停"_qs);
+    auto* start = window->findChild<QPushButton*>(u"pausebt"_qs);
+    const qint64 startImage = start->icon().cacheKey();
+    start->click();
+    EXPECT_EQ(start->text(), u"暂停"_qs);
+    EXPECT_NE(start->icon().cacheKey(), startImage);
     EXPECT_TRUE(PumpUntil([&] { return window.isNull(); }, 5000));
     EXPECT_EQ(sent.lines, calls({1, 2}));
 }

@@ -250,4 +250,43 @@ TEST_F(ImportRollCallTest, ASheetWithoutPlatesDoesNotStart)
     EXPECT_EQ(calls.shownRow(), 1);
 }
 
+// "当前行:" names the row just called; a failed call still moves on to the next row.
+TEST_F(ImportRollCallTest, TheShownRowIsTheOneCalledAndAFailedCallMovesOn)
+{
+    import(listFile());
+    calls.pausebtClick();
+    calls.dianmingTimerTimer();
+    EXPECT_EQ(calls.shownRow(), 1);
+    calls.dianmingTimerTimer();
+    EXPECT_EQ(calls.shownRow(), 2);
+
+    ImportRollCall failing{registries, sent, prompter, flags, config, [](TCarInfo&) { throw std::runtime_error("live table full"); }};
+    prompter.answerText(listFile());
+    failing.N1Click();
+    failing.pausebtClick();
+    for (int tick = 0; tick < 3; ++tick) {
+        failing.dianmingTimerTimer();
+    }
+    EXPECT_FALSE(failing.running());
+    EXPECT_EQ(failing.shownRow(), 3);
+    EXPECT_EQ(prompter.texts().last(), u"点名完成！ "_qs);
+}
+
+TEST_F(ImportRollCallTest, AListOfHeadersAloneIsDoneAtOnce)
+{
+    QTemporaryDir folder;
+    QFile file(folder.filePath(u"list.csv"_qs));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("序号,车牌号\n");
+    file.close();
+    import(file.fileName());
+    calls.pausebtClick();
+    ASSERT_TRUE(calls.running());
+    calls.dianmingTimerTimer();
+    EXPECT_FALSE(calls.running());
+    EXPECT_EQ(calls.startCaption(), u"开始"_qs);
+    EXPECT_EQ(prompter.texts().last(), u"点名完成！ "_qs);
+    EXPECT_TRUE(sent.lines.isEmpty());
+}
+
 } // namespace

@@ -1,8 +1,11 @@
-#include "pausespinbox.h"
+#include "rollcallcontrols.h"
 
 #include "rollcallpacing.h"
 
+#include <QApplication>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 
 QSpinBox* PauseSpinBox(RollCallPacing& pacing)
 {
@@ -14,4 +17,10 @@ QSpinBox* PauseSpinBox(RollCallPacing& pacing)
     pause->setValue(pacing.pause());
     QObject::connect(pause, &QSpinBox::valueChanged, &pacing, &RollCallPacing::jiangetimeChange);
     return pause;
+}
+
+void ShowStartButton(QPushButton& button, const RollCallPacing& pacing)
+{
+    button.setText(pacing.startCaption());
+    button.setIcon(QApplication::style()->standardIcon(pacing.running() ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
 }

@@ -35,7 +35,6 @@ void HistoryBatches::run(Batch batch, const QList<int>& rows)
     if (playing()) {
         return;
     }
-    m_stopped = false;
     bool& running = m_running[int(batch)];
     if (running) {
         m_prompter.messageBox(Busy[int(batch)], QStringLiteral("提示"), PromptIcon::Information, PromptButtons::Ok);
@@ -72,6 +71,8 @@ void HistoryBatches::encodeStatus(const QList<int>& rows)
 
 void HistoryBatches::each(const QList<int>& rows, const std::function<void(int row)>& work)
 {
+    // "停止执行" ends the batch that runs, not the next one.
+    m_stopped = false;
     for (const int row : rows) {
         if (m_stopped) {
             return;

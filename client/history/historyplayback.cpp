@@ -132,7 +132,10 @@ void HistoryPlayback::doubleClick(int row)
     if (!m_flags.ReplayMode || row < 0) {
         return;
     }
+    // A pause like "暂停"'s: with the timer left running its next tick would end the playback,
+    // and "开始" would start over from the first row instead of going on from this one.
     setState(State::Paused);
+    m_timer.stop();
     MoveTo(row);
 }
 

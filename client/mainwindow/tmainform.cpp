@@ -192,6 +192,7 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
     for (GridView* view : grids) {
         m_gridCommands->adopt(*view);
     }
+    m_history->addClearEntry();
     m_history->vehicleChosen = [this](const TCarInfo& car) {
         m_core.monitor.focusInVehicleList(car);
         m_core.monitor.ShowVehicleDetail(car);

@@ -171,8 +171,13 @@ void HistoryPanel::addRowMenu()
     menu.addAction(QStringLiteral("停止执行"), this, [this] { m_batches.BatchStop(); });
     menu.addAction(QStringLiteral("解析状态乱码-解码"), this, [this, selected] { m_batches.decodeStatus(selected()); });
     menu.addAction(QStringLiteral("解析状态乱码-编码"), this, [this, selected] { m_batches.encodeStatus(selected()); });
-    menu.addAction(QStringLiteral("清空"), this, [this] { m_playback.clearGrid(); });
     menu.addSeparator();
+}
+
+void HistoryPanel::addClearEntry()
+{
+    m_view->rowMenu().addSeparator();
+    m_view->rowMenu().addAction(QStringLiteral("清空"), this, [this] { m_playback.clearGrid(); });
 }
 
 QString HistoryPanel::chooserPlate() const

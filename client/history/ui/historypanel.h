@@ -40,6 +40,8 @@ public:
     HistoryPanel(Parts parts, SysConfig& config, const Registries& registries, const Clock& clock, QWidget* parent = nullptr);
 
     GridView& view() const { return *m_view; }
+    // "清空" ends the grid's menu, after the commands every grid shares.
+    void addClearEntry();
     // Users of type 2 and above query tracks only.
     void setRecordQueriesAllowed(bool allowed);
     // Puts the vehicle into the chooser as if it had been picked there, with a query type (-1:

@@ -110,6 +110,11 @@ TEST_F(HistoryBatchesTest, StatusTextsDecodeAndEncodeInGbk)
     EXPECT_EQ(grid.record(2).userStatus, u"正常行驶"_qs);
     batches.encodeStatus({2});
     EXPECT_EQ(grid.record(2).userStatus, u"1f2zo9DQyrs="_qs);
+
+    // A stop ends the batch that ran, not the ones that follow.
+    batches.BatchStop();
+    batches.decodeStatus({2});
+    EXPECT_EQ(grid.record(2).userStatus, u"正常行驶"_qs);
 }
 
 TEST_F(HistoryBatchesTest, NothingWhilePlaybackPlays)

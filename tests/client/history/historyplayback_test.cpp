@@ -156,6 +156,21 @@ TEST_F(HistoryPlaybackTest, SteppingBackBeforeTheRangeStopsThenStartResumesThenR
     EXPECT_EQ(drawn(), u"0"_qs);
 }
 
+// A double click while playing pauses there; "开始" goes on from the clicked row, the map kept.
+TEST_F(HistoryPlaybackTest, ADoubleClickWhilePlayingPausesAtTheClickedRow)
+{
+    playback.replayButton(u"粤A00017"_qs);
+    playback.press(HistoryPlayback::Start, u"粤A00017"_qs);
+    playback.PlaybackStep();
+    playback.doubleClick(6);
+    EXPECT_EQ(playback.state(), State::Paused);
+    EXPECT_FALSE(playback.timer().isActive());
+    playback.press(HistoryPlayback::Start, u"粤A00017"_qs);
+    EXPECT_EQ(count(u"Map_ClearOverlays();"_qs), 1);
+    playback.PlaybackStep();
+    EXPECT_EQ(drawn(), u"06"_qs);
+}
+
 TEST_F(HistoryPlaybackTest, JumpsMoveTheCursorByTheFractionOfTheRange)
 {
     playback.replayButton(u"粤A00017"_qs);

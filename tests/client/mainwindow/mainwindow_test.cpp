@@ -231,6 +231,23 @@ TEST_F(MainWindowTest, TheAlarmMenuHoldsTheAlarmSettings)
     EXPECT_EQ(window.findChild<QComboBox*>(u"dxBar_alarm_sound"_qs)->currentText(), u"关闭"_qs);
 }
 
+TEST_F(MainWindowTest, TheHistoryMenuEndsWithClearing)
+{
+    auto* historyView = window.findChild<QTableView*>(u"car_historyTableView1"_qs);
+    ASSERT_NE(historyView, nullptr);
+    QStringList captions;
+    for (QMenu* menu : historyView->findChildren<QMenu*>()) {
+        for (const QAction* action : menu->actions()) {
+            if (!action->isSeparator()) {
+                captions << action->text();
+            }
+        }
+    }
+    EXPECT_EQ(captions, (QStringList{u"选择行设为回放"_qs, u"选择行设为不回放"_qs, u"选择行获取地址"_qs, u"停止执行"_qs,
+                                     u"解析状态乱码-解码"_qs, u"解析状态乱码-编码"_qs, u"导出数据"_qs, u"展开所有组"_qs,
+                                     u"收缩所有组"_qs, u"清空"_qs}));
+}
+
 // The map page's waits let the link check run; a reconnect in the middle of a page load waits
 // for the next check.
 TEST_F(MainWindowTest, WhileAMapPageLoadsASilentLinkIsNotReconnected)

@@ -219,7 +219,7 @@ QList<CommandFormDefinition> Family8Forms()
             .sendingWhen(u"all"_qs, 1, QStringLiteral("0,0,0.0,0.0,0.0,0.0"))
             .ruled({Disables(u"all"_qs, QStringList{u"condition"_qs, u"fence"_qs} + Box)}),
         form(17)
-            .with({Text(u"ip"_qs, QStringLiteral("中心IP"), 15), Spin(u"port"_qs, QStringLiteral("中心端口"), 1, 1048575, 1),
+            .with({Text(u"ip"_qs, QStringLiteral("中心IP"), 15), Spin(u"port"_qs, QStringLiteral("中心端口"), 1, 65535, 1),
                    Spin(u"redial"_qs, QStringLiteral("断线重拨"), 0, 65535)})
             .sending({Trimmed(u"ip"_qs), Number(u"port"_qs), Number(u"redial"_qs)})
             .checking(CheckKind::ValidIp, u"ip"_qs, IpRefused),
@@ -299,7 +299,7 @@ QList<CommandFormDefinition> Family8Forms()
             .ruled({Disables(u"off"_qs, {u"minutes"_qs})}),
         form(48)
             .with({List(u"type"_qs, QStringLiteral("参数类型"), b11, 0), Text(u"ip"_qs, QStringLiteral("IP地址"), 15),
-                   Spin(u"port"_qs, QStringLiteral("端口号"), 1, 655350, 1)})
+                   Spin(u"port"_qs, QStringLiteral("端口号"), 1, 65535, 1)})
             .sending({IndexPlusOne(u"type"_qs), Trimmed(u"ip"_qs), Number(u"port"_qs)})
             .checking(CheckKind::ValidIp, u"ip"_qs, IpRefused),
         form(56).with(imageFence).sending(imageFenceFields),

@@ -15,6 +15,8 @@ Tdmjg_limite_dialog_frm::Tdmjg_limite_dialog_frm(QWidget* parent)
     setWindowTitle(QStringLiteral("解除回传间隔限制"));
     m_password->setObjectName(QStringLiteral("pwt"));
     m_password->setEchoMode(QLineEdit::Password);
+    // "*" whatever bullet the style would draw.
+    m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("密码：")));
     row->addWidget(m_password);

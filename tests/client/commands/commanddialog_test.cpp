@@ -2,6 +2,7 @@
 #include "commanddialog.h"
 #include "commanddialoghost.h"
 #include "commandfixture.h"
+#include "passworddialog.h"
 #include "pumpuntil.h"
 
 #include <QApplication>
@@ -130,6 +131,15 @@ protected:
         });
     }
 };
+
+TEST(PasswordDialog, MasksWithAsterisks)
+{
+    Tdmjg_limite_dialog_frm dialog;
+    auto* password = dialog.findChild<QLineEdit*>(u"pwt"_qs);
+    ASSERT_NE(password, nullptr);
+    password->setText(u"8888"_qs);
+    EXPECT_EQ(password->displayText(), u"****"_qs);
+}
 
 TEST_F(CommandDialogHostTest, ModalDialogsTakeTheirTitleAndAreGoneAfterwards)
 {

@@ -228,6 +228,17 @@ TEST_F(CommandFormTest, TheParameterTypeGuidesTheValue)
     EXPECT_EQ(camera.state(u"value"_qs).maximum, 255);
 }
 
+// A terminal told to use a port beyond 65535 would drop off the link.
+TEST_F(CommandFormTest, PortsStayWithinWhatTcpCarries)
+{
+    for (const int code : {17, 48}) {
+        CommandForm form = open(Family8, code);
+        EXPECT_EQ(form.state(u"port"_qs).maximum, 65535) << code;
+        form.setValue(u"port"_qs, 70000);
+        EXPECT_EQ(form.value(u"port"_qs), 65535) << code;
+    }
+}
+
 TEST_F(CommandFormTest, IntervalsRespectEachVehiclesMinimumWhileLocked)
 {
     registries.FindCarById(1)->reportIntervalSms = 120;

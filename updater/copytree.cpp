@@ -33,8 +33,7 @@ QString OwnExecutableName()
     return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 }
 
-bool CopyTree(const QString& source, const QString& destination,
-              const std::function<void(const QString& replacedPath)>& beforeReplacingExe, const QString& ownExeName)
+bool CopyTree(const QString& source, const QString& destination, const CopyTreeHooks& hooks, const QString& ownExeName)
 {
     const QDir from(source);
     if (!from.exists() || !from.isReadable()) {
@@ -49,10 +48,13 @@ bool CopyTree(const QString& source, const QString& destination,
     for (const QFileInfo& entry : entries) {
         const QString target = to.filePath(entry.fileName());
         if (entry.isDir()) {
-            CopyTree(entry.absoluteFilePath(), target, beforeReplacingExe, ownExeName);
+            CopyTree(entry.absoluteFilePath(), target, hooks, ownExeName);
         } else if (entry.isFile()) {
-            if (IsProgram(entry) && entry.fileName().compare(ownExeName, Qt::CaseInsensitive) != 0) {
-                beforeReplacingExe(target);
+            if (hooks.beforeFile) {
+                hooks.beforeFile();
+            }
+            if (IsProgram(entry) && entry.fileName().compare(ownExeName, Qt::CaseInsensitive) != 0 && hooks.beforeReplacingExe) {
+                hooks.beforeReplacingExe(target);
             }
             ReplaceFile(entry, target);
         }

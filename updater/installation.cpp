@@ -47,6 +47,7 @@ void UpdateInstallation::Install()
         backUp(file.name);
     }
     for (const ManifestFile& file : files) {
+        m_actions.pump();
         install(file);
     }
     const IniDocument settings = IniFile(programPath(QStringLiteral("ORVA_AutoUpdater.ini"))).read();
@@ -107,16 +108,16 @@ bool UpdateInstallation::verified(const ManifestFile& file) const
 // unpacked below newDir.
 void UpdateInstallation::unpack(const QString& name) const
 {
-    const ZipResult result = ExtractZip(updaterPath(name), m_folders.newDir, [&](const QString& entry) {
-        m_actions.log(QStringLiteral("%1: %2 路径不安全，跳过").arg(name, entry));
-    });
+    const ZipResult result = ExtractZip(
+        updaterPath(name), m_folders.newDir,
+        [&](const QString& entry) { m_actions.log(QStringLiteral("%1: %2 路径不安全，跳过").arg(name, entry)); }, m_actions.pump);
     if (!result.error.isEmpty()) {
         m_prompts.error(QStringLiteral("解压失败！ 失败原因：%1 ").arg(result.error), QStringLiteral("错误"));
         return;
     }
     if (result.extracted > 0) {
         CopyTree(Joined(m_folders.newDir, BaseNameOf(name)), m_folders.oldDir,
-                 [this](const QString& replacedPath) { m_actions.kill(replacedPath); });
+                 {m_actions.pump, [this](const QString& replacedPath) { m_actions.kill(replacedPath, m_actions.pump); }});
     }
 }
 

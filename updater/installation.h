@@ -20,15 +20,18 @@ struct InstallFolders {
 };
 
 // What installing does beyond files: the wizard's log box, a wait that keeps the window alive,
-// starting a program detached, the system's open action and ending running programs. All are
-// called, so all must be given.
+// letting the window's events run between steps, starting a program detached, the system's open
+// action and ending running programs. All are called, so all must be given.
 struct InstallActions {
     std::function<void(const QString& line)> log;
     std::function<void(int ms)> wait;
+    // Between files, archive entries and the looks at a program being ended.
+    std::function<void()> pump;
     std::function<bool(const QString& program, const QString& workingDir)> start;
     std::function<void(const QString& path)> open;
-    // The program file about to be replaced: whoever of this user runs it is ended.
-    std::function<bool(const QString& programPath)> kill = EndProgramRunning;
+    // The program file about to be replaced: whoever of this user runs it is ended, whileWaiting
+    // running while it ends.
+    std::function<bool(const QString& programPath, const std::function<void()>& whileWaiting)> kill = EndProgramRunning;
 };
 
 // Moves the downloaded files into the updater's folder, keeping a backup when a backup/ folder

@@ -29,6 +29,7 @@ void install(const UpdaterSettings& settings, const std::vector<ManifestFile>& f
     // The installation gives whole lines; the log box takes them with their line end.
     actions.log = [&wizard](const QString& line) { wizard.log(line + u"\r\n"_qs); };
     actions.wait = waitPumping;
+    actions.pump = [] { QCoreApplication::processEvents(); };
     actions.start = [](const QString& program, const QString& directory) { return QProcess::startDetached(program, {}, directory); };
     actions.open = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     QApplication::setOverrideCursor(Qt::WaitCursor);

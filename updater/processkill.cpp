@@ -49,7 +49,7 @@ bool Ended(pid_t pid)
     return state == 'Z' || state == 'X';
 }
 
-bool Terminate(pid_t pid)
+bool Terminate(pid_t pid, const std::function<void()>& whileWaiting)
 {
     if (::kill(pid, SIGTERM) != 0) {
         return false;
@@ -59,6 +59,9 @@ bool Terminate(pid_t pid)
         if (Ended(pid)) {
             return true;
         }
+        if (whileWaiting) {
+            whileWaiting();
+        }
         QThread::msleep(PollMs);
     }
     return Ended(pid) || ::kill(pid, SIGKILL) == 0;
@@ -66,7 +69,7 @@ bool Terminate(pid_t pid)
 
 } // namespace
 
-bool EndProgramRunning(const QString& programPath)
+bool EndProgramRunning(const QString& programPath, const std::function<void()>& whileWaiting)
 {
     const QFileInfo program(programPath);
     const QString wanted = program.exists() ? program.canonicalFilePath() : program.absoluteFilePath();
@@ -76,7 +79,7 @@ bool EndProgramRunning(const QString& programPath)
         bool numeric = false;
         const pid_t pid = entry.toInt(&numeric);
         if (numeric && pid != ::getpid() && ProgramOf(entry) == wanted) {
-            ended = Terminate(pid);
+            ended = Terminate(pid, whileWaiting);
         }
     }
     return ended;
@@ -85,7 +88,7 @@ bool EndProgramRunning(const QString& programPath)
 #else
 
 // Ending running programs is only done on Linux.
-bool EndProgramRunning(const QString&)
+bool EndProgramRunning(const QString&, const std::function<void()>&)
 {
     return false;
 }

@@ -125,7 +125,7 @@ bool IsFolderEntry(const QString& name)
 } // namespace
 
 ZipResult ExtractZip(const QString& archive, const QString& destination,
-                     const std::function<void(const QString& entryName)>& refused)
+                     const std::function<void(const QString& entryName)>& refused, const std::function<void()>& beforeEntry)
 {
     ZipResult result;
     int code = ZIP_ER_OK;
@@ -137,6 +137,9 @@ ZipResult ExtractZip(const QString& archive, const QString& destination,
     const QDir target(destination);
     const zip_int64_t count = zip_get_num_entries(opened.get(), 0);
     for (zip_uint64_t index = 0; index < zip_uint64_t(count); ++index) {
+        if (beforeEntry) {
+            beforeEntry();
+        }
         const char* raw = zip_get_name(opened.get(), index, ZIP_FL_ENC_RAW);
         if (raw == nullptr) {
             result.error = ErrorText(zip_get_error(opened.get()));

@@ -22,7 +22,7 @@ protected:
 
     bool copy()
     {
-        return CopyTree(source(), target(), [this](const QString& name) { asked << name; }, u"ORVA_AutoUpdater"_qs);
+        return CopyTree(source(), target(), {{}, [this](const QString& name) { asked << name; }}, u"ORVA_AutoUpdater"_qs);
     }
 
     QTemporaryDir dir;
@@ -63,12 +63,13 @@ TEST_F(CopyTreeTest, ProgramsButNotTheUpdaterItselfAreToldBeforeTheyAreReplaced)
         ASSERT_TRUE(QFile::setPermissions(source(name), name.contains(u'.') ? QFile::ReadOwner | QFile::WriteOwner : Executable));
     }
     QStringList stillOld;
-    CopyTree(source(), target(), [&](const QString& path) {
-        asked << path;
-        if (ReadTestFile(path) == "old") {
-            stillOld << path;
-        }
-    }, u"ORVA_AutoUpdater"_qs);
+    CopyTree(source(), target(), {{}, [&](const QString& path) {
+                                      asked << path;
+                                      if (ReadTestFile(path) == "old") {
+                                          stillOld << path;
+                                      }
+                                  }},
+             u"ORVA_AutoUpdater"_qs);
     asked.sort();
     stillOld.sort();
     EXPECT_EQ(asked, (QStringList{target(u"B.EXE"_qs), target(u"a.exe"_qs), target(u"tool"_qs)}));

@@ -54,8 +54,10 @@ protected:
             return true;
         };
         actions.open = [this](const QString& path) { calls << QStringLiteral("open %1").arg(path); };
-        actions.kill = [this](const QString& path) {
+        actions.pump = [this] { ++pumps; };
+        actions.kill = [this](const QString& path, const std::function<void()>& whileWaiting) {
             killed << path;
+            whileWaiting();
             return true;
         };
         // The folders as the settings give them, with and without a closing slash.
@@ -69,6 +71,7 @@ protected:
     QStringList logs;
     QStringList calls;
     QStringList killed;
+    int pumps = 0;
 };
 
 TEST_F(UpdateInstallationTest, ArchiveNamedLikeItsTopFolderIsUnpackedIntoTheProgram)
@@ -85,6 +88,9 @@ TEST_F(UpdateInstallationTest, ArchiveNamedLikeItsTopFolderIsUnpackedIntoTheProg
     EXPECT_EQ(killed, QStringList{QDir(program()).filePath(u"bin/x.exe"_qs)});
     EXPECT_TRUE(logs.isEmpty()) << logs.join(u'\n').toStdString();
     EXPECT_TRUE(prompts.errors.empty());
+    // The window's events ran before the file, each of the archive's two entries, each of the
+    // two files copied and while the program ended.
+    EXPECT_EQ(pumps, 6);
 }
 
 TEST_F(UpdateInstallationTest, OtherArchivesAndPlainFilesStayWithTheUpdater)

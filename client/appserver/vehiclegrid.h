@@ -39,6 +39,8 @@ public:
 
     // The model column of a catalogue field.
     static int columnOfField(int field) { return field + 1; }
+    // -1 for the number column, which is no field.
+    static int fieldOfColumn(int column) { return column - 1; }
     // Whether the load wrote the column: "序号", the vehicle number, the plate and the shown fields.
     bool isWritten(int column) const;
     const TCarInfo* vehicleAt(int row) const;

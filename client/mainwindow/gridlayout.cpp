@@ -9,6 +9,11 @@
 
 namespace {
 
+const QString RowsSection = QStringLiteral("Rows");
+// Heights beyond these come from a damaged file.
+constexpr int LowestRow = 8;
+constexpr int HighestRow = 200;
+
 // The column's object name: the view's name and the column's own, as the model gives it.
 QString columnName(const QTableView& view, int column)
 {
@@ -39,11 +44,12 @@ bool Save(const QTableView& view, const QString& path)
         document.setValue(section, u"Width", QString::number(header.sectionSize(column)));
         document.setValue(section, u"Visible", header.isSectionHidden(column) ? QStringLiteral("0") : QStringLiteral("1"));
     }
+    document.setValue(RowsSection, u"Height", QString::number(view.verticalHeader()->defaultSectionSize()));
     QSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(document.toBytes()) >= 0 && file.commit();
 }
 
-void Restore(QTableView& view, const QString& path)
+void Restore(QTableView& view, const QString& path, Visibility visibility)
 {
     if (view.model() == nullptr || !QFile::exists(path)) {
         return;
@@ -64,7 +70,13 @@ void Restore(QTableView& view, const QString& path)
         if (width > 0) {
             header.resizeSection(column, width);
         }
-        header.setSectionHidden(column, document.readInteger(section, u"Visible", 1) == 0);
+        if (visibility == Visibility::Restored) {
+            header.setSectionHidden(column, document.readInteger(section, u"Visible", 1) == 0);
+        }
+    }
+    const int rowHeight = document.readInteger(RowsSection, u"Height", 0);
+    if (rowHeight >= LowestRow && rowHeight <= HighestRow) {
+        view.verticalHeader()->setDefaultSectionSize(rowHeight);
     }
     std::sort(positions.begin(), positions.end());
     for (const auto& [index, column] : positions) {

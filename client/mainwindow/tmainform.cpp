@@ -158,6 +158,13 @@ Tmainform::Tmainform(ClientCore& core, RunLog& log, QWidget* parent)
          [this](const QString& terminal, const QString& text) { m_core.business.SendOperationNote(terminal, text); }},
         this);
     new AlarmHandlingMenu(*m_alarmView, *alarmHandling, this);
+    // The vehicle list's columns are the set of "车辆列表设置"; the header's chooser edits it.
+    connect(m_vehicleListView, &GridView::columnShownChanged, this, [this](int column, bool shown) {
+        const int field = VehicleGridModel::fieldOfColumn(column);
+        if (field >= 0 && field < FieldCount) {
+            m_core.config.ShowCarInfoType.set(size_t(field), shown);
+        }
+    });
     m_alarmView->rowMenu().addMenu(m_alarmToolBar->settingsMenu(m_alarmView));
     const auto vehicleOfListRow = [this](int row) -> std::optional<int> { return m_core.vehicleGrid.record(row).vehicleId; };
     const auto vehicleOfLiveRow = [this](int row) -> std::optional<int> { return m_core.liveTable.record(row).vehicleId; };
@@ -485,8 +492,9 @@ void Tmainform::buildVehicleList()
         m_status->setProgress(percent);
         m_core.eventLoop.pump();
     });
+    // "车辆列表设置" decides which columns show; the layout keeps their widths and order.
     m_vehicleListView->showColumns(m_core.config.ShowCarInfoType);
-    GridLayout::Restore(*m_vehicleListView, layoutPath(*m_vehicleListView));
+    GridLayout::Restore(*m_vehicleListView, layoutPath(*m_vehicleListView), GridLayout::Visibility::Kept);
 }
 
 bool Tmainform::reloadEnabled() const

@@ -122,19 +122,85 @@ void GridView::showGroupSpans()
     }
 }
 
+namespace {
+
+// Row heights offered, as what they add to the text's height.
+constexpr struct {
+    const char16_t* caption;
+    int padding;
+} RowHeights[] = {{u"紧凑", 2}, {u"标准", 6}, {u"宽松", 12}, {u"特大", 24}};
+
+} // namespace
+
 void GridView::openHeaderMenu(const QPoint& at)
 {
-    const int column = horizontalHeader()->logicalIndexAt(at);
     QMenu menu;
+    fillHeaderMenu(menu, horizontalHeader()->logicalIndexAt(at));
+    menu.exec(horizontalHeader()->mapToGlobal(at));
+}
+
+void GridView::fillHeaderMenu(QMenu& menu, int column)
+{
     if (column >= 0) {
-        QAction* grouping = menu.addAction(QStringLiteral("按此列分组"), this, [this, column] { groupBy(column); });
+        // Ticked, it ends the grouping.
+        QAction* grouping =
+            menu.addAction(QStringLiteral("按此列分组"), this, [this, column] { groupBy(column == groupColumn() ? -1 : column); });
         grouping->setCheckable(true);
         grouping->setChecked(column == groupColumn());
     }
     if (groupColumn() >= 0) {
         menu.addAction(QStringLiteral("取消分组"), this, [this] { groupBy(-1); });
     }
-    if (!menu.isEmpty()) {
-        menu.exec(horizontalHeader()->mapToGlobal(at));
+    menu.addSeparator();
+    addColumnChooser(menu);
+    addRowHeights(menu);
+}
+
+void GridView::addColumnChooser(QMenu& menu)
+{
+    QMenu* columns = menu.addMenu(QStringLiteral("显示列"));
+    const QHeaderView& header = *horizontalHeader();
+    const int shown = header.count() - header.hiddenSectionCount();
+    for (int visual = 0; visual < header.count(); ++visual) {
+        const int column = header.logicalIndex(visual);
+        const bool visible = !header.isSectionHidden(column);
+        QAction* item = columns->addAction(model()->headerData(column, Qt::Horizontal).toString(), this,
+                                           [this, column, visible] { setColumnShown(column, !visible); });
+        item->setCheckable(true);
+        item->setChecked(visible);
+        item->setEnabled(!visible || shown > 1);
     }
+}
+
+void GridView::addRowHeights(QMenu& menu)
+{
+    QMenu* heights = menu.addMenu(QStringLiteral("行高"));
+    const int text = fontMetrics().height();
+    for (const auto& [caption, padding] : RowHeights) {
+        const int pixels = text + padding;
+        QAction* item = heights->addAction(QString::fromUtf16(caption), this, [this, pixels] { setRowHeight(pixels); });
+        item->setCheckable(true);
+        item->setChecked(rowHeight() == pixels);
+    }
+}
+
+void GridView::setColumnShown(int column, bool shown)
+{
+    QHeaderView& header = *horizontalHeader();
+    if (column < 0 || column >= header.count() || header.isSectionHidden(column) != shown
+        || (!shown && header.count() - header.hiddenSectionCount() <= 1)) {
+        return;
+    }
+    header.setSectionHidden(column, !shown);
+    emit columnShownChanged(column, shown);
+}
+
+int GridView::rowHeight() const
+{
+    return verticalHeader()->defaultSectionSize();
+}
+
+void GridView::setRowHeight(int pixels)
+{
+    verticalHeader()->setDefaultSectionSize(pixels);
 }

@@ -9,8 +9,9 @@ class GridModel;
 class QMenu;
 
 // A read-only grid of the window over a grid model: multi-select, sortable by a click on a
-// header, groupable by a column from the header's menu, each column wide enough for its caption
-// and typical content. Logic speaks in the model's rows; the view maps them.
+// header, groupable by a column, its columns shown or hidden and its rows made higher or lower
+// from the header's menu, each column wide enough for its caption and typical content. Logic
+// speaks in the model's rows; the view maps them.
 class GridView : public QTableView {
     Q_OBJECT
 
@@ -28,6 +29,13 @@ public:
 
     // -1 ends the grouping.
     void groupBy(int column);
+    // The header's menu for a column (-1: for none): grouping, the column chooser, row heights.
+    void fillHeaderMenu(QMenu& menu, int column);
+    // The header menu's column chooser; the last column shown stays.
+    void setColumnShown(int column, bool shown);
+    // The height of every row, in pixels.
+    int rowHeight() const;
+    void setRowHeight(int pixels);
     int groupColumn() const { return m_grouped.groupColumn(); }
     void expandAllGroups();
     void collapseAllGroups();
@@ -40,10 +48,14 @@ signals:
     void rowMenuOpening(GridView* view);
     // A double-click on a member row.
     void modelRowActivated(int modelRow);
+    // The user showed or hid a column with the header menu.
+    void columnShownChanged(int column, bool shown);
 
 private:
     void showGroupSpans();
     void openHeaderMenu(const QPoint& at);
+    void addColumnChooser(QMenu& menu);
+    void addRowHeights(QMenu& menu);
 
     GridModel& m_model;
     GridSortModel m_sorted;

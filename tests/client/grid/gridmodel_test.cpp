@@ -190,6 +190,65 @@ TEST_F(GridModelTest, ViewSpeaksInModelRowsWhateverTheOrderAndGrouping)
     EXPECT_EQ(view.modelRow(0), 1);
 }
 
+// The header's menu: a ticked grouping unticks, columns come and go with the last one kept,
+// and the rows take the height chosen.
+TEST_F(GridModelTest, TheHeaderMenuGroupsChoosesColumnsAndRowHeights)
+{
+    GridView view(model);
+    const auto action = [](const QMenu& menu, const QString& text) -> QAction* {
+        for (QAction* item : menu.actions()) {
+            if (item->text() == text) {
+                return item;
+            }
+        }
+        return nullptr;
+    };
+    const auto headerMenu = [&view](int column) {
+        auto menu = std::make_unique<QMenu>();
+        view.fillHeaderMenu(*menu, column);
+        return menu;
+    };
+    const std::unique_ptr<QMenu> first = headerMenu(2);
+    action(*first, u"按此列分组"_qs)->trigger();
+    EXPECT_EQ(view.groupColumn(), 2);
+    const std::unique_ptr<QMenu> second = headerMenu(2);
+    QAction* ticked = action(*second, u"按此列分组"_qs);
+    EXPECT_TRUE(ticked->isChecked());
+    ticked->trigger();
+    EXPECT_EQ(view.groupColumn(), -1);
+
+    QList<std::pair<int, bool>> told;
+    QObject::connect(&view, &GridView::columnShownChanged, [&told](int column, bool shown) { told.append({column, shown}); });
+    // Each look opens the menu afresh, as the user would.
+    const auto chooser = [&](const std::function<void(const QList<QAction*>& items)>& use) {
+        const std::unique_ptr<QMenu> menu = headerMenu(0);
+        use(action(*menu, u"显示列"_qs)->menu()->actions());
+    };
+    chooser([](const QList<QAction*>& items) {
+        ASSERT_EQ(items.size(), 4);
+        EXPECT_EQ(items[1]->text(), u"车牌"_qs);
+        items[1]->trigger();
+    });
+    EXPECT_TRUE(view.horizontalHeader()->isSectionHidden(1));
+    for (const int column : {0, 2}) {
+        chooser([column](const QList<QAction*>& items) { items[column]->trigger(); });
+    }
+    chooser([](const QList<QAction*>& items) { EXPECT_FALSE(items[3]->isEnabled()) << "the last column shown stays"; });
+    view.setColumnShown(3, false);
+    EXPECT_FALSE(view.horizontalHeader()->isSectionHidden(3));
+    chooser([](const QList<QAction*>& items) { items[1]->trigger(); });
+    EXPECT_FALSE(view.horizontalHeader()->isSectionHidden(1));
+    EXPECT_EQ(told, (QList<std::pair<int, bool>>{{1, false}, {0, false}, {2, false}, {1, true}}));
+
+    const std::unique_ptr<QMenu> menu = headerMenu(0);
+    QMenu* heights = action(*menu, u"行高"_qs)->menu();
+    ASSERT_EQ(heights->actions().size(), 4);
+    heights->actions().last()->trigger();
+    EXPECT_EQ(view.rowHeight(), view.fontMetrics().height() + 24);
+    const std::unique_ptr<QMenu> again = headerMenu(0);
+    EXPECT_TRUE(action(*again, u"行高"_qs)->menu()->actions().last()->isChecked());
+}
+
 TEST_F(GridModelTest, SharedCommandsWorkOnTheGridWhoseMenuOpenedLast)
 {
     RecordTableModel<Truck> others(u"othersView"_qs, truckColumns());

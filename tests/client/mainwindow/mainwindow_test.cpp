@@ -1,5 +1,6 @@
 #include "clientcore.h"
 #include "gridlayout.h"
+#include "gridview.h"
 #include "inifile.h"
 #include "livetablemodel.h"
 #include "manualclock.h"
@@ -13,12 +14,14 @@
 #include "sysconfig.h"
 #include "testtcpserver.h"
 #include "tmainform.h"
+#include "vehiclegrid.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSqlDatabase>
@@ -56,6 +59,19 @@ TEST(GridLayout, ColumnOrderWidthsAndVisibilityComeBack)
     EXPECT_EQ(header.sectionSize(LiveColumn::Status), 222);
     EXPECT_TRUE(header.isSectionHidden(LiveColumn::Password));
     EXPECT_FALSE(header.isSectionHidden(LiveColumn::Plate));
+
+    // The row height comes back; a caller may keep the columns' visibility to itself.
+    QTableView tall;
+    tall.setModel(&model);
+    tall.verticalHeader()->setDefaultSectionSize(40);
+    ASSERT_TRUE(GridLayout::Save(tall, path));
+    QTableView kept;
+    kept.setModel(&model);
+    kept.horizontalHeader()->setSectionHidden(LiveColumn::Plate, true);
+    GridLayout::Restore(kept, path, GridLayout::Visibility::Kept);
+    EXPECT_EQ(kept.verticalHeader()->defaultSectionSize(), 40);
+    EXPECT_TRUE(kept.horizontalHeader()->isSectionHidden(LiveColumn::Plate));
+    EXPECT_FALSE(kept.horizontalHeader()->isSectionHidden(LiveColumn::Password));
 
     // Without a file the design-time layout stays.
     QTableView fresh;
@@ -229,6 +245,30 @@ TEST_F(MainWindowTest, TheAlarmMenuHoldsTheAlarmSettings)
     sound->actions()[1]->trigger();
     EXPECT_EQ(config.alarm_sound, u"关闭"_qs);
     EXPECT_EQ(window.findChild<QComboBox*>(u"dxBar_alarm_sound"_qs)->currentText(), u"关闭"_qs);
+}
+
+// "车辆列表设置" decides the vehicle list's columns even where a saved layout hid them; the
+// header's chooser edits that set.
+TEST_F(MainWindowTest, TheVehicleListShowsTheColumnsOfItsSettings)
+{
+    constexpr int Plate = 1;
+    config.ShowCarInfoType.set(Plate);
+    const QString path = GridLayout::FileName(core.layoutDirectory(), u"Tmainform"_qs, VehicleGridModel::ViewName);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    ASSERT_TRUE(IniFile(path).update([](IniDocument& layout) {
+        layout.setValue(u"car_gridTableView1Column3"_qs, u"Index"_qs, u"2"_qs);
+        layout.setValue(u"car_gridTableView1Column3"_qs, u"Width"_qs, u"150"_qs);
+        layout.setValue(u"car_gridTableView1Column3"_qs, u"Visible"_qs, u"0"_qs);
+    }));
+    startUp();
+    auto* list = window.findChild<GridView*>(u"car_gridTableView1"_qs);
+    ASSERT_NE(list, nullptr);
+    const int column = VehicleGridModel::columnOfField(Plate);
+    EXPECT_FALSE(list->horizontalHeader()->isSectionHidden(column));
+    EXPECT_EQ(list->horizontalHeader()->sectionSize(column), 150);
+
+    list->setColumnShown(column, false);
+    EXPECT_FALSE(config.ShowCarInfoType.test(Plate));
 }
 
 TEST_F(MainWindowTest, TheHistoryMenuEndsWithClearing)

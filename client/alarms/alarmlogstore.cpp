@@ -14,7 +14,19 @@
 
 #include <sqlite3.h>
 
+#include <array>
+#include <charconv>
+
 namespace {
+
+// A single-precision value as its shortest decimal: 63.2f is stored as 63.2, not as the
+// 63.2000007629395 its widening to double gives.
+double asWritten(float value)
+{
+    std::array<char, 32> text{};
+    const std::to_chars_result written = std::to_chars(text.data(), text.data() + text.size(), value);
+    return QByteArray(text.data(), written.ptr - text.data()).toDouble();
+}
 
 // The engine needs INTEGER PRIMARY KEY where the original definitions had "autoincrement primary
 // key" (it numbers new rows itself; AUTOINCREMENT would cost a second table write per insert only
@@ -158,8 +170,8 @@ bool AlarmLogStore::ArchiveAlarm(const QString& plate, const QString& target, co
     row.text(":AMsgStr", alarm.alarmName);
     row.text(":AMsgDescrible", alarm.alarmDescription);
     row.text(":AAlarmID", alarm.alarmKey);
-    row.real(":ASpeed", alarm.speed);
-    row.real(":AHead", alarm.direction);
+    row.real(":ASpeed", asWritten(alarm.speed));
+    row.real(":AHead", asWritten(alarm.direction));
     row.real(":Along", alarm.longitude);
     row.real(":Alat", alarm.latitude);
     row.integer(":Avalid", alarm.valid ? 1 : 0);

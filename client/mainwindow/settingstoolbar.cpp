@@ -13,11 +13,15 @@ SettingsToolBar::SettingsToolBar(SysConfig& config, QString skinsDirectory, QWid
     , m_skins(new QComboBox)
 {
     m_skins->setObjectName(QStringLiteral("skins_Combo"));
-    m_skins->addItems(SkinNames(m_skinsDirectory));
+    // Shown by caption, kept by name.
+    for (const QString& name : SkinNames(m_skinsDirectory)) {
+        m_skins->addItem(SkinCaption(m_skinsDirectory, name), name);
+    }
     // An unknown name leaves the skins off, not the first in the list.
-    m_skins->setCurrentIndex(m_skins->findText(TrimText(m_config.skins_Combo)));
-    ApplySkin(m_skinsDirectory, m_skins->currentText());
-    connect(m_skins, &QComboBox::currentTextChanged, this, [this](const QString& name) {
+    m_skins->setCurrentIndex(m_skins->findData(TrimText(m_config.skins_Combo)));
+    ApplySkin(m_skinsDirectory, m_skins->currentData().toString());
+    connect(m_skins, &QComboBox::currentIndexChanged, this, [this] {
+        const QString name = m_skins->currentData().toString();
         if (ApplySkin(m_skinsDirectory, name)) {
             m_config.skins_Combo = name;
         }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 const QString Suffix = QStringLiteral(".qss");
@@ -19,6 +20,17 @@ QStringList SkinNames(const QString& directory)
         names.append(file.completeBaseName());
     }
     return names;
+}
+
+QString SkinCaption(const QString& directory, const QString& name)
+{
+    static const QRegularExpression Caption(QStringLiteral("^/\\*\\s*名称：\\s*(.+?)\\s*\\*/"));
+    QFile file(QDir(directory).filePath(name + Suffix));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return name;
+    }
+    const QRegularExpressionMatch match = Caption.match(QString::fromUtf8(file.readLine(1024)));
+    return match.hasMatch() ? match.captured(1) : name;
 }
 
 bool ApplySkin(const QString& directory, const QString& name)

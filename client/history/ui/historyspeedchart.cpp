@@ -1,5 +1,6 @@
 #include "historyspeedchart.h"
 
+#include "axisscale.h"
 #include "historytablemodel.h"
 
 #include <QChart>
@@ -59,9 +60,13 @@ void HistorySpeedChart::reload()
     }
     m_speeds->replace(points);
     m_cursor->clear();
-    m_top = qMax(LeastTop, fastest * Headroom);
-    m_rows->setRange(1, qMax(2, int(points.size())));
-    m_kmh->setRange(0, m_top);
+    const AxisScale rows = RoundScale(1, qMax(2, int(points.size())), 8, 1);
+    m_rows->setRange(rows.low, rows.high);
+    m_rows->setTickCount(rows.ticks);
+    const AxisScale speeds = RoundScale(0, qMax(LeastTop, fastest * Headroom));
+    m_top = speeds.high;
+    m_kmh->setRange(speeds.low, speeds.high);
+    m_kmh->setTickCount(speeds.ticks);
 }
 
 void HistorySpeedChart::showCursor(int row)

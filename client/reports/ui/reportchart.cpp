@@ -1,5 +1,6 @@
 #include "reportchart.h"
 
+#include "axisscale.h"
 #include "reportfigures.h"
 #include "reportgrid.h"
 
@@ -74,6 +75,7 @@ void ReportChart::drawOnlineRates()
     series->setLabelsPrecision(3);
     chart()->addSeries(series);
     m_values->setRange(0, 100);
+    m_values->setTickCount(6);
 }
 
 void ReportChart::drawDistances(QList<int> vehicles)
@@ -102,5 +104,7 @@ void ReportChart::drawDistances(QList<int> vehicles)
         chart()->addSeries(series);
     }
     // An odometer that slipped back goes below the line.
-    m_values->setRange(lowest * 1.1, std::max(10.0, longest * 1.1));
+    const AxisScale scale = RoundScale(lowest * 1.1, std::max(10.0, longest * 1.1));
+    m_values->setRange(scale.low, scale.high);
+    m_values->setTickCount(scale.ticks);
 }

@@ -69,8 +69,9 @@ TAlarmData speeding()
     alarm.valid = true;
     alarm.longitude = 113.25;
     alarm.latitude = 23.125;
-    alarm.speed = 86.5F;
-    alarm.direction = 270;
+    // Neither is a binary fraction: the store gets them as the terminal wrote them.
+    alarm.speed = 63.2F;
+    alarm.direction = 270.7F;
     // The terminal's clock: yesterday, while the file is chosen by the client's clock.
     alarm.alarmTime = QDateTime(QDate(2026, 12, 12), QTime(23, 50, 0));
     alarm.alarmClass = 201;
@@ -119,7 +120,7 @@ TEST_F(AlarmLogStoreTest, AlarmsAndMessagesAreStoredWithTheirColumnsInTodaysFile
 
     EXPECT_EQ(QDir(folder()).entryList({u"*.db"_qs}), QStringList{Today});
     EXPECT_EQ(stored(AlarmColumns),
-              (QStringList{u"1|13800000001|粤A00001|2026-12-12 23:50:00|201|超速报警(12)：3次|超速行驶中||86.5|270.0|"
+              (QStringList{u"1|13800000001|粤A00001|2026-12-12 23:50:00|201|超速报警(12)：3次|超速行驶中||63.2|270.7|"
                            "113.25|23.125|1"_qs,
                            u"2|13800000003|粤A00003|NULL|0||||0.0|0.0|0.0|0.0|0"_qs}));
     EXPECT_EQ(stored(MessageColumns),

@@ -162,19 +162,21 @@ TEST(Skins, AreTheStyleSheetsOfTheSkinsFolder)
     QTemporaryDir directory;
     const QString skins = directory.filePath(u"skins"_qs);
     ASSERT_TRUE(QDir().mkpath(skins));
-    for (const auto& [name, sheet] : {std::pair{u"night"_qs, "QWidget { color: white; }"}, std::pair{u"day"_qs, ""}}) {
+    for (const auto& [name, sheet] : {std::pair{u"night"_qs, "/* 名称：夜间 */\nQWidget { color: white; }"}, std::pair{u"day"_qs, ""}}) {
         QFile file(skins + u'/' + name + u".qss"_qs);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(sheet);
     }
     EXPECT_EQ(SkinNames(skins), (QStringList{u"day"_qs, u"night"_qs}));
+    EXPECT_EQ(SkinCaption(skins, u"night"_qs), u"夜间"_qs);
+    EXPECT_EQ(SkinCaption(skins, u"day"_qs), u"day"_qs) << "a sheet without a caption is shown by its name";
 
     EXPECT_TRUE(ApplySkin(skins, u" night "_qs));
-    EXPECT_EQ(qApp->styleSheet(), u"QWidget { color: white; }"_qs);
+    EXPECT_EQ(qApp->styleSheet(), u"/* 名称：夜间 */\nQWidget { color: white; }"_qs);
     for (const QString& name : {u""_qs, u"  "_qs, u"missing"_qs, u"../skins/night"_qs}) {
         EXPECT_FALSE(ApplySkin(skins, name)) << name.toStdString();
     }
-    EXPECT_EQ(qApp->styleSheet(), u"QWidget { color: white; }"_qs);
+    EXPECT_EQ(qApp->styleSheet(), u"/* 名称：夜间 */\nQWidget { color: white; }"_qs);
     EXPECT_TRUE(ApplySkin(skins, u"day"_qs));
     EXPECT_EQ(qApp->styleSheet(), QString());
 }

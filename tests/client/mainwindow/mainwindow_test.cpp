@@ -84,11 +84,12 @@ TEST(Skins, UnknownSkinNameLeavesTheSkinsOff)
 {
     SysConfig config;
     const QString skins = QStringLiteral(ORVA_SKINS);
-    for (const auto& [name, applied] : {std::pair{u"night"_qs, true}, std::pair{u"no such skin"_qs, false}}) {
+    for (const auto& [name, caption] : {std::pair{u"night"_qs, u"夜间"_qs}, std::pair{u"no such skin"_qs, QString()}}) {
+        const bool applied = !caption.isEmpty();
         qApp->setStyleSheet(QString());
         config.skins_Combo = name;
         SettingsToolBar bar(config, skins);
-        EXPECT_EQ(bar.findChild<QComboBox*>(u"skins_Combo"_qs)->currentText(), applied ? name : QString());
+        EXPECT_EQ(bar.findChild<QComboBox*>(u"skins_Combo"_qs)->currentText(), caption);
         EXPECT_EQ(!qApp->styleSheet().isEmpty(), applied) << name.toStdString();
         EXPECT_EQ(config.skins_Combo, name);
     }

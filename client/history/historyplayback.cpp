@@ -51,6 +51,8 @@ void HistoryPlayback::replayButton(const QString& chooserPlate)
     if (m_replayCaption != ReplayCaption) {
         m_flags.ReplayMode = false;
         m_replayCaption = ReplayCaption;
+        // The replayed trail would stay on the live map, joined to the next live fix.
+        clearMap();
     } else {
         m_map.SetActiveVehicle(TrimText(chooserPlate).toUpper());
         m_flags.ReplayMode = true;
@@ -116,15 +118,20 @@ void HistoryPlayback::startPlaying(const QString& chooserPlate)
     }
     m_timer.start(interval());
     if (m_state != State::Paused) {
-        m_map.WaitMapPageReady(false);
-        m_map.RunMapScript(QStringLiteral("Map_ClearOverlays();"));
-        m_map.ClearMarkers();
-        if (m_config.isOn(&SysConfig::marker_showflag) && m_map.hooks.LoadCustomPoints) {
-            m_map.hooks.LoadCustomPoints();
-        }
+        clearMap();
         m_cursor = 0;
     }
     setState(State::Playing);
+}
+
+void HistoryPlayback::clearMap()
+{
+    m_map.WaitMapPageReady(false);
+    m_map.RunMapScript(QStringLiteral("Map_ClearOverlays();"));
+    m_map.ClearMarkers();
+    if (m_config.isOn(&SysConfig::marker_showflag) && m_map.hooks.LoadCustomPoints) {
+        m_map.hooks.LoadCustomPoints();
+    }
 }
 
 void HistoryPlayback::doubleClick(int row)

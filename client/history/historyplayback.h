@@ -61,6 +61,8 @@ signals:
     void cursorMoved(int row);
 
 private:
+    // An empty map with the custom points as their switch says.
+    void clearMap();
     void MoveTo(int row);
     void setState(State state);
     void startPlaying(const QString& chooserPlate);

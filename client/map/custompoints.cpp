@@ -150,7 +150,14 @@ void CustomPoints::FetchAddress(PointForm& form)
         != PromptAnswer::Yes) {
         return;
     }
-    form.address = m_geo.ResolveAddressForPoint(form.lng, form.lat, form.mapType);
+    const QString address = m_geo.ResolveAddressForPoint(form.lng, form.lat, form.mapType);
+    // No answer (no service set, or none reached) keeps what the field held, and says so.
+    if (address.isEmpty()) {
+        m_prompter.messageBox(QStringLiteral("未能获取地点信息，请检查地址解析服务的设置！"), QStringLiteral("提示"), PromptIcon::Information,
+                              PromptButtons::Ok);
+        return;
+    }
+    form.address = address;
 }
 
 void CustomPoints::DeletePoints(const QList<int>& rows)

@@ -75,10 +75,34 @@ QWidget* QtPrompter::parentWidget() const
     return window != nullptr ? window : m_fallbackParent.data();
 }
 
+namespace {
+
+// A box that opens while others are open (an answer from the server while the user still reads
+// the last box) goes below the lowest of them, not over them.
+void placeBelowOpenBoxes(QMessageBox& box)
+{
+    const QMessageBox* lowest = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        const auto* open = qobject_cast<QMessageBox*>(widget);
+        if (open != nullptr && open != &box && open->isVisible()
+            && (lowest == nullptr || open->frameGeometry().bottom() > lowest->frameGeometry().bottom())) {
+            lowest = open;
+        }
+    }
+    if (lowest != nullptr) {
+        constexpr int Gap = 8;
+        box.adjustSize();
+        box.move(lowest->frameGeometry().left(), lowest->frameGeometry().bottom() + Gap);
+    }
+}
+
+} // namespace
+
 PromptAnswer QtPrompter::messageBox(const QString& text, const QString& caption, PromptIcon icon,
                                     PromptButtons buttons)
 {
     QMessageBox box(toQt(icon), caption, text, toQt(buttons), parentWidget());
+    placeBelowOpenBoxes(box);
     return fromQt(box.exec());
 }
 
@@ -89,6 +113,7 @@ void QtPrompter::notice(const QString& key, const QString& text, const QString& 
         box = new QMessageBox(toQt(icon), caption, text, QMessageBox::Ok, parentWidget());
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::NonModal);
+        placeBelowOpenBoxes(*box);
     }
     box->setText(text);
     box->show();

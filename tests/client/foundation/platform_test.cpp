@@ -121,6 +121,43 @@ TEST(QtPrompter, NoticesWaitForNobodyAndKeepOneBoxPerKeyOverTheWorkingWindow)
     EXPECT_EQ(dialog.findChildren<QMessageBox*>().size(), 1);
 }
 
+// A box that comes while another is open (the server's answer to what the user just did) goes
+// below it: neither hides the other.
+TEST(QtPrompter, BoxesThatMeetDoNotHideEachOther)
+{
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    QtPrompter prompter(&window);
+    QRect first;
+    QRect second;
+    QRect notice;
+    QTimer::singleShot(50, [&] {
+        auto* open = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(open, nullptr);
+        first = open->frameGeometry();
+        prompter.notice(u"13"_qs, u"服务器已收到用户的短信发送请求"_qs, u"注意"_qs, PromptIcon::Information);
+        for (const QMessageBox* box : window.findChildren<QMessageBox*>()) {
+            if (box->text().startsWith(u"服务器"_qs)) {
+                notice = box->frameGeometry();
+            }
+        }
+        QTimer::singleShot(50, [&] {
+            auto* nested = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(nested, nullptr);
+            second = nested->frameGeometry();
+            nested->done(QMessageBox::Ok);
+        });
+        prompter.messageBox(u"第二个"_qs, u"提示"_qs, PromptIcon::Information, PromptButtons::Ok);
+        open->done(QMessageBox::Ok);
+    });
+    prompter.messageBox(u"短信已发送！"_qs, u"提示"_qs, PromptIcon::Information, PromptButtons::Ok);
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_FALSE(first.intersects(notice)) << "the notice";
+    EXPECT_FALSE(first.intersects(second)) << "the second box";
+    EXPECT_FALSE(notice.intersects(second)) << "the second box and the notice";
+}
+
 TEST(QtPrompter, SaveDialogTellsWhichFilterWasChosenWhateverItsBlanks)
 {
     QTemporaryDir directory;

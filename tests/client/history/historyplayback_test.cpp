@@ -156,6 +156,19 @@ TEST_F(HistoryPlaybackTest, SteppingBackBeforeTheRangeStopsThenStartResumesThenR
     EXPECT_EQ(drawn(), u"0"_qs);
 }
 
+// Back to live monitoring, the replayed trail leaves the map.
+TEST_F(HistoryPlaybackTest, LeavingReplayClearsTheMap)
+{
+    playback.replayButton(u"粤A00017"_qs);
+    playback.press(HistoryPlayback::Start, u"粤A00017"_qs);
+    playback.PlaybackStep();
+    playback.press(HistoryPlayback::Stop, {});
+    EXPECT_EQ(count(u"Map_ClearOverlays();"_qs), 1);
+    playback.replayButton(u"粤A00017"_qs);
+    EXPECT_FALSE(flags.ReplayMode);
+    EXPECT_EQ(count(u"Map_ClearOverlays();"_qs), 2);
+}
+
 // A double click while playing pauses there; "开始" goes on from the clicked row, the map kept.
 TEST_F(HistoryPlaybackTest, ADoubleClickWhilePlayingPausesAtTheClickedRow)
 {

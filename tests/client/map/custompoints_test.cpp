@@ -224,10 +224,12 @@ TEST_F(CustomPointsTest, TheAddressIsFetchedOnlyWhenWanted)
     fixture.prompter.answer(PromptAnswer::No);
     points.FetchAddress(form);
     EXPECT_EQ(form.address, u"旧地址"_qs);
+    // No geocoder here: the address typed stays, and the user hears why nothing came.
     fixture.prompter.answer(PromptAnswer::Yes);
     points.FetchAddress(form);
-    EXPECT_TRUE(form.address.isEmpty());
-    EXPECT_EQ(fixture.prompter.texts(), (QStringList{u"是否自动获取地点信息？"_qs, u"是否自动获取地点信息？"_qs}));
+    EXPECT_EQ(form.address, u"旧地址"_qs);
+    EXPECT_EQ(fixture.prompter.texts(), (QStringList{u"是否自动获取地点信息？"_qs, u"是否自动获取地点信息？"_qs,
+                                                     u"未能获取地点信息，请检查地址解析服务的设置！"_qs}));
 }
 
 TEST(NewPointGuid, IsARegistryGuidWithoutBracesAndDashes)

@@ -61,10 +61,11 @@ TEST_F(IntervalRollCallTest, CallsOneVehicleAPauseApartAndEndsAfterTheLast)
     EXPECT_EQ(calling->status(), u"处理完成!"_qs);
     EXPECT_EQ(calling->progress(), 100);
     EXPECT_FALSE(calling->running());
-    // The start, then a call per pause.
+    // The start, then a call per pause: the window's pause, not the default second.
     ASSERT_EQ(times.size(), 4);
     for (int call = 2; call <= 3; ++call) {
         EXPECT_GE(times[call] - times[call - 1], 90) << call;
+        EXPECT_LT(times[call] - times[call - 1], 900) << call;
     }
 }
 

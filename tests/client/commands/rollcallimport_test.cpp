@@ -5,6 +5,7 @@
 #include "sheetfile.h"
 #include "sysconfig.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -203,6 +204,10 @@ TEST_F(ImportRollCallTest, CallsThePlatesOfTheImportedSheetAndMarksEachRow)
     EXPECT_EQ(sheet.cell(2, 4), u"点名失败：车辆不存在"_qs);
     EXPECT_EQ(sheet.data(sheet.index(1, 2), Qt::ToolTipRole), u"点名失败：车辆不存在！"_qs);
     EXPECT_EQ(sheet.data(sheet.index(2, 2), Qt::ToolTipRole), u"点名成功"_qs);
+    // A failed call is marked red, a done one green.
+    EXPECT_EQ(sheet.data(sheet.index(1, 2), Qt::BackgroundRole).value<QColor>(), QColor(0xFFC7CE));
+    EXPECT_EQ(sheet.data(sheet.index(0, 2), Qt::BackgroundRole).value<QColor>(), QColor(0xC6EFCE));
+    EXPECT_FALSE(sheet.data(sheet.index(0, 1), Qt::BackgroundRole).isValid()) << "only the plate is marked";
     EXPECT_EQ(prompter.texts().last(), u"点名完成！ "_qs);
     EXPECT_FALSE(calls.running());
     EXPECT_FALSE(closed) << "the window stays";

@@ -66,6 +66,34 @@ TEST_F(CommandFormTest, Family1Payloads)
         {"parameter query", Family1, 111, {{u"type"_qs, 1}, {u"value"_qs, u"ignored"_qs}}, u"111,1,2"_qs},
         {"parameter set in GBK Base64", Family1, 111, {{u"type"_qs, 1}, {u"mode"_qs, 1}, {u"value"_qs, u" 中文 "_qs}}, u"111,2,2,1tDOxA=="_qs},
         {"serial port without a choice", Family1, 225, {}, u"225,-1"_qs},
+        {"group number", Family1, 13, {{u"group"_qs, 7}}, u"13,7"_qs},
+        {"listening number trimmed", Family1, 16, {{u"phone"_qs, u" 110 "_qs}}, u"16,110"_qs},
+        {"call-back number trimmed", Family1, 23, {{u"phone"_qs, u" 120 "_qs}}, u"23,120"_qs},
+        {"SMS number trimmed", Family1, 28, {{u"phone"_qs, u" 13800138000 "_qs}}, u"28,13800138000"_qs},
+        {"a control word above its range", Family1, 30, {{u"word"_qs, 600}}, u"30,511"_qs},
+        {"information setting preset", Family1, 34, {}, u"34,0"_qs},
+        {"query command", Family1, 35, {{u"query"_qs, 1}}, u"35,1"_qs},
+        {"report mode preset", Family1, 36, {}, u"36,0"_qs},
+        {"control command", Family1, 43, {{u"control"_qs, 1}}, u"43,1"_qs},
+        {"doors preset", Family1, 46, {}, u"46,0"_qs},
+        {"sending interval as opened", Family1, 49, {}, u"49,3"_qs},
+        {"a sending interval below its range", Family1, 50, {{u"interval"_qs, 0}}, u"50,1"_qs},
+        {"camera and format", Family1, 58, {{u"camera"_qs, 4}, {u"format"_qs, 1}}, u"58,4,1"_qs},
+        {"camera number as opened", Family1, 61, {}, u"61,1"_qs},
+        {"dispatch number as typed", Family1, 79, {{u"phone"_qs, u" 110 "_qs}}, u"79, 110 "_qs},
+        {"service number without a kind", Family1, 82, {{u"phone"_qs, u"13800138000"_qs}}, u"82,-1,13800138000"_qs},
+        {"service number as typed", Family1, 82, {{u"kind"_qs, 1}, {u"phone"_qs, u" 1 "_qs}}, u"82,1, 1 "_qs},
+        {"owner alarm switch left empty", Family1, 84, {}, u"84,-1"_qs},
+        {"owner alarm switch", Family1, 84, {{u"switch"_qs, 1}}, u"84,1"_qs},
+        {"detection minutes above their range", Family1, 86, {{u"minutes"_qs, 300}}, u"86,255"_qs},
+        {"report hours as opened", Family1, 88, {}, u"88,0"_qs},
+        {"locking minutes", Family1, 91, {{u"minutes"_qs, 15}}, u"91,15"_qs},
+        {"Kelvra number", Family1, 93, {{u"kind"_qs, 0}, {u"phone"_qs, u"x"_qs}}, u"93,0,x"_qs},
+        {"warning function", Family1, 94, {{u"control"_qs, 0}}, u"94,0"_qs},
+        {"self-check left empty", Family1, 95, {}, u"95,-1"_qs},
+        {"sign-in monitoring", Family1, 113, {{u"control"_qs, 1}}, u"113,1"_qs},
+        {"GPRS mode left empty", Family1, 221, {}, u"221,-1"_qs},
+        {"password action", Family1, 223, {{u"action"_qs, 0}}, u"223,0"_qs},
     };
     for (const PayloadCase& one : cases) {
         EXPECT_EQ(outcome(one), one.expected) << one.name;
@@ -77,6 +105,8 @@ TEST_F(CommandFormTest, Family8Payloads)
     const QString ipRefused = u"指定的中心地址IP不合法！"_qs;
     const Inputs corners = {{u"lngLow"_qs, 113.1234567}, {u"latLow"_qs, 23.12345678}};
     const QList<PayloadCase> cases = {
+        {"alarm output as opened", Family8, 10, {}, u"10,0,1,0"_qs},
+        {"alarm output", Family8, 10, {{u"info"_qs, 1}, {u"duration"_qs, 300}, {u"trigger"_qs, 1}}, u"10,1,255,1"_qs},
         {"speeds in knots", Family8, 8, {{u"upper"_qs, 100}, {u"lower"_qs, 20}}, u"8,54,11,0,10"_qs},
         {"speed limits cancelled", Family8, 8, {{u"noUpper"_qs, true}, {u"noLower"_qs, true}, {u"noDuration"_qs, true}}, u"8,0,0,0,0"_qs},
         {"border alarm cancelled", Family8, 9, {{u"off"_qs, true}, {u"setting"_qs, 2}}, u"9,0,2"_qs},
@@ -256,6 +286,24 @@ TEST_F(CommandFormTest, IntervalsRespectEachVehiclesMinimumWhileLocked)
     sent.lines.clear();
     open(Family1, 45).btnOkClick({3}, registries, sender, true, prompter);
     EXPECT_EQ(sent.lines, QStringList{commandLine(3, u"45,90"_qs)});
+}
+
+// Each interval code is held at its own minimum: the SMS, TCP or UDP one.
+TEST_F(CommandFormTest, EachIntervalCodeTakesItsOwnMinimum)
+{
+    TCarInfo& car = *registries.FindCarById(1);
+    car.reportIntervalSms = 111;
+    car.reportIntervalTcp = 222;
+    car.reportIntervalUdp = 333;
+    const struct {
+        int code;
+        QString sent;
+    } cases[] = {{1, u"1,111,10"_qs}, {2, u"2,111"_qs}, {32, u"32,222,10"_qs}, {33, u"33,333,10"_qs}, {45, u"45,333"_qs}};
+    for (const auto& [code, payload] : cases) {
+        sent.lines.clear();
+        EXPECT_TRUE(open(Family1, code).btnOkClick({1}, registries, sender, true, prompter));
+        EXPECT_EQ(sent.lines, QStringList{commandLine(1, payload)}) << code;
+    }
 }
 
 TEST_F(CommandFormTest, ARefusedFormSendsNothingAndStaysOpen)

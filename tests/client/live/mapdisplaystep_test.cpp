@@ -32,12 +32,12 @@ protected:
         step.MapDisplayStarted = true;
     }
 
-    // A report of vehicle id, seconds after 10:00:00.
-    void report(int id, int seconds, const QString& status = u"正常"_qs)
+    // A report of vehicle id, seconds after 10:00:00, east of its usual place by some degrees.
+    void report(int id, int seconds, const QString& status = u"正常"_qs, double east = 0)
     {
         TGpsData gps;
         gps.valid = true;
-        gps.longitude = 113.25 + id * 0.01;
+        gps.longitude = 113.25 + id * 0.01 + east;
         gps.latitude = 23.1;
         gps.speed = 40;
         gps.gpsTime = Start.addSecs(seconds);
@@ -139,6 +139,34 @@ TEST_F(MapDisplayStepTest, TheActiveTargetIsSetAgainBeforeItsFixBeyondTheLimit)
     EXPECT_EQ(seen.count(u"active 粤A00001"_qs), 1);
     EXPECT_TRUE(seen[101].startsWith(u"show 粤A00001"_qs));
     EXPECT_EQ(state.ActiveFixCount, 0);
+}
+
+// The map thread takes removals first, then the active target's fixes oldest first, then the
+// other fixes newest first; each fix keeps its own position.
+TEST_F(MapDisplayStepTest, TheMapTakesRemovalsThenTheActiveTargetOldestFirstThenOthersNewestFirst)
+{
+    config.link_ditu_show = u"开启"_qs;
+    map.SetActiveVehicle(car(1).plate);
+    page.scripts.clear();
+    report(2, 0, u"正常"_qs, 0);
+    report(2, 25, u"正常"_qs, 0.005);
+    for (int fix = 0; fix < 3; ++fix) {
+        report(1, fix, u"正常"_qs, fix * 0.001);
+    }
+    channels.queueRemove(u"粤A00003"_qs);
+    serve();
+    const QStringList seen = calls();
+    ASSERT_EQ(seen.size(), 6) << seen.join(u" | "_qs).toStdString();
+    EXPECT_EQ(seen[0], u"remove 粤A00003"_qs);
+    const auto longitude = [&seen](int at) { return seen[at].section(u' ', 2).toDouble(); };
+    for (int at = 1; at <= 3; ++at) {
+        EXPECT_TRUE(seen[at].startsWith(u"show 粤A00001 "_qs)) << seen[at].toStdString();
+    }
+    EXPECT_LT(longitude(1), longitude(2));
+    EXPECT_LT(longitude(2), longitude(3));
+    EXPECT_TRUE(seen[4].startsWith(u"show 粤A00002 "_qs));
+    EXPECT_TRUE(seen[5].startsWith(u"show 粤A00002 "_qs));
+    EXPECT_GT(longitude(4), longitude(5)) << "the newer fix first";
 }
 
 // With vehicle refresh off, waiting ordinary lines are dropped; removals and the active target

@@ -1,6 +1,10 @@
 #include "mapdisplayline.h"
 #include "mapfixture.h"
+#include "mappagebridge.h"
 #include "mapproxy.h"
+#include "pumpwait.h"
+#include "testtcpserver.h"
+#include "webgeoservices.h"
 
 #include <QNetworkProxy>
 #include <QRegularExpression>
@@ -82,6 +86,20 @@ TEST_F(MapPageBridgeTest, CorrectedFixesCarryTheConvertedPositionAndTheirTime)
             << page.scripts[1].toStdString();
         EXPECT_NE(converted, Fix.lng + u',' + Fix.lat);
     }
+}
+
+// A conversion service that does not answer: the fix goes to the map as it came, uncorrected.
+TEST_F(MapPageBridgeTest, AFailedCorrectionShowsTheRawPositionWithoutATime)
+{
+    config.ditu_combo = u"百度地图"_qs;
+    config.convert_service_url = u"http://127.0.0.1:%1"_qs.arg(TestTcpServer::closedPort());
+    EventLoopWait pumping;
+    WebGeoServices web(config, pumping);
+    MapPageBridge uncorrected(config, state, page, pumping, web, prompter, u"/program"_qs);
+    EXPECT_EQ(uncorrected.ShowVehicleOnMap(Fix, true), QString());
+    EXPECT_EQ(page.scripts, (QStringList{u" xz = false ;"_qs,
+                                         u"BeginMonitoring_new(113.264385, 23.129112, '粤A12345', 42, '2026-12-13 10:00:05', "
+                                         "'ACC开 定位', '超速', 'false','东北') ;"_qs}));
 }
 
 // What cannot be converted is not shown either: a position that is no number never reaches

@@ -1,4 +1,5 @@
 #include "historyimport.h"
+#include "historytablemodel.h"
 #include "historytext.h"
 
 #include <QFile>
@@ -89,6 +90,28 @@ TEST_F(HistoryImportTest, FillsEveryColumnFromTheRecord)
     EXPECT_EQ(first.correction, u"未纠偏"_qs);
     EXPECT_EQ(first.replay, u"是"_qs);
     EXPECT_EQ(first.anomaly, HistoryText::Normal);
+    const struct {
+        QString HistoryRow::*field;
+        int column;
+        QString text;
+    } texts[] = {
+        {&HistoryRow::plate, HistoryColumn::Plate, u"粤A00017"_qs},
+        {&HistoryRow::longitude, HistoryColumn::Longitude, u"113.25"_qs},
+        {&HistoryRow::latitude, HistoryColumn::Latitude, u"23.125"_qs},
+        {&HistoryRow::speed, HistoryColumn::Speed, u"45"_qs},
+        {&HistoryRow::gpsState, HistoryColumn::GpsState, u"ACC开 定位"_qs},
+        {&HistoryRow::userStatus, HistoryColumn::UserStatus, u"正常"_qs},
+        {&HistoryRow::oil, HistoryColumn::Oil, u"30"_qs},
+        {&HistoryRow::temperature, HistoryColumn::Temperature, u"21"_qs},
+        {&HistoryRow::flag, HistoryColumn::Flag, u"1"_qs},
+        {&HistoryRow::recordId, HistoryColumn::RecordId, u"99"_qs},
+    };
+    HistoryTableModel grid;
+    grid.setRecords(result.rows);
+    for (const auto& [field, column, text] : texts) {
+        EXPECT_EQ(first.*field, text) << column;
+        EXPECT_EQ(grid.cell(0, column), text) << column;
+    }
     const HistoryRow& second = result.rows[1];
     EXPECT_EQ(second.number, 2);
     EXPECT_EQ(second.recvTime, QString());
@@ -102,6 +125,25 @@ TEST_F(HistoryImportTest, FillsEveryColumnFromTheRecord)
     ASSERT_EQ(progress.size(), 2);
     EXPECT_LT(progress[0], progress[1]);
     EXPECT_LE(progress[1], 100);
+}
+
+// The highlight colour is written as Delphi writes a colour: "$00" then blue, green, red.
+TEST(HistoryTableModel, TheHighlightColourReadsBlueGreenRed)
+{
+    EXPECT_EQ(HistoryTableModel::ParseColour(u"$00FFFFCE"_qs), QColor(0xCE, 0xFF, 0xFF));
+    EXPECT_EQ(HistoryTableModel::ParseColour(u" $000080FF "_qs), QColor(0xFF, 0x80, 0x00));
+    EXPECT_EQ(HistoryTableModel::FormatColour(QColor(0xFF, 0x80, 0x00)), u"$000080FF"_qs);
+    EXPECT_FALSE(HistoryTableModel::ParseColour(u"FF8000"_qs));
+
+    HistoryRow anomalous;
+    anomalous.anomaly = u"里程异常-[严重]"_qs;
+    HistoryRow normal;
+    normal.anomaly = HistoryText::Normal;
+    HistoryTableModel grid;
+    grid.setRecords({anomalous, normal});
+    grid.setAnomalyColour(u"$000080FF"_qs);
+    EXPECT_EQ(grid.index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(0xFF, 0x80, 0x00));
+    EXPECT_FALSE(grid.index(1, 0).data(Qt::BackgroundRole).isValid());
 }
 
 TEST_F(HistoryImportTest, RowsWithOneGpsTimeKeepTheFirstReceived)

@@ -1,3 +1,4 @@
+#include "carinfo.h"
 #include "clientcore.h"
 #include "gridlayout.h"
 #include "gridview.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QSqlDatabase>
 #include <QSqlRecord>
+#include <QSpinBox>
 #include <QTableView>
 #include <QMenu>
 #include <QMouseEvent>
@@ -270,6 +272,80 @@ TEST_F(MainWindowTest, TheVehicleListShowsTheColumnsOfItsSettings)
 
     list->setColumnShown(column, false);
     EXPECT_FALSE(config.ShowCarInfoType.test(Plate));
+}
+
+// The alarm tool bar's controls reach what they set; a monitoring operator receives and hears
+// no alarms.
+TEST_F(MainWindowTest, TheAlarmToolBarSetsWhatItShowsAndOperatorsReceiveNoAlarms)
+{
+    const auto box = [this](const QString& name) { return window.findChild<QComboBox*>(name); };
+    const auto spin = [this](const QString& name) { return window.findChild<QSpinBox*>(name); };
+    const struct {
+        int index;
+        AlarmReceiving receiving;
+    } receiving[] = {{1, AlarmReceiving::Half}, {2, AlarmReceiving::Off}, {0, AlarmReceiving::Full}};
+    for (const auto& [index, expected] : receiving) {
+        box(u"dxBar_alarm_recvflag"_qs)->setCurrentIndex(index);
+        EXPECT_EQ(core.alarmReception.receiving, expected) << index;
+    }
+    spin(u"dxBar_Limite_alarm_value_SpinEdit"_qs)->setValue(45);
+    spin(u"dxBar_Limite_alarm_normal_value_SpinEdit"_qs)->setValue(75);
+    spin(u"dxBar_alarm_sound_SpinEdit"_qs)->setValue(1500);
+    EXPECT_EQ(config.Limite_alarmcarlist_value, 45);
+    EXPECT_EQ(config.Limite_alarmcarlist_normal_value, 75);
+    EXPECT_EQ(config.alarm_sound_SpinEdit, u"1500"_qs);
+    box(u"dxBar_alarm_sound"_qs)->setCurrentText(u"关闭"_qs);
+    EXPECT_EQ(config.alarm_sound, u"关闭"_qs);
+    box(u"dxBar_alarm_sound"_qs)->setCurrentText(u"开启"_qs);
+
+    core.dm.UserType = 2; // a monitoring operator
+    startUp();
+    EXPECT_EQ(box(u"dxBar_alarm_recvflag"_qs)->currentText(), u"关闭"_qs);
+    EXPECT_EQ(box(u"dxBar_alarm_sound"_qs)->currentText(), u"关闭"_qs);
+    EXPECT_EQ(core.alarmReception.receiving, AlarmReceiving::Off);
+}
+
+// "轨迹回放" keeps a track type and makes a record type the coarse track; "报警记录" and
+// "操作记录" choose their own.
+TEST_F(MainWindowTest, TheVehicleMenusPrepareTheHistoryQueryByType)
+{
+    auto car = std::make_unique<TCarInfo>();
+    car->vehicleId = 7;
+    car->plate = u" 粤a00007 "_qs;
+    car->terminalNumber = u"13900000007"_qs;
+    TCarInfo& added = *car;
+    core.registries.AddVehicle(std::move(car), added.terminalNumber);
+    core.liveTable.AddToLiveTable(added);
+    auto* live = window.findChild<GridView*>(LiveTableModel::ViewName);
+    ASSERT_NE(live, nullptr);
+    live->selectRow(0);
+    const auto entry = [live](const QString& caption) {
+        for (QAction* action : live->rowMenu().actions()) {
+            if (action->text() == caption) {
+                return action;
+            }
+        }
+        return static_cast<QAction*>(nullptr);
+    };
+    auto* type = window.findChild<QComboBox*>(u"dxBar_history_Qtype"_qs);
+    ASSERT_NE(type, nullptr);
+    const struct {
+        const char* name;
+        int before;
+        QString caption;
+        int after;
+    } cases[] = {
+        {"alarms", 0, u"报警记录"_qs, 4},
+        {"a record type to the coarse track", 4, u"轨迹回放"_qs, 2},
+        {"a track type kept", 1, u"轨迹回放"_qs, 1},
+        {"operations", 2, u"操作记录"_qs, 3},
+    };
+    for (const auto& [name, before, caption, after] : cases) {
+        type->setCurrentIndex(before);
+        entry(caption)->trigger();
+        EXPECT_EQ(type->currentIndex(), after) << name;
+    }
+    EXPECT_EQ(window.findChild<QComboBox*>(u"dxBar_history_carids"_qs)->currentText(), u"粤A00007"_qs);
 }
 
 TEST_F(MainWindowTest, TheHistoryMenuEndsWithClearing)

@@ -165,6 +165,14 @@ protected:
                                error));
         return fileName;
     }
+    // A list written as CSV.
+    QString csvFile(const QByteArray& text)
+    {
+        QFile file(m_folder.filePath(u"list.csv"_qs));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        return file.fileName();
+    }
     void import(const QString& fileName)
     {
         prompter.answerText(fileName);
@@ -238,12 +246,7 @@ TEST_F(ImportRollCallTest, ADoubleClickedRowIsWhereTheCallsStart)
 
 TEST_F(ImportRollCallTest, ASheetWithoutPlatesDoesNotStart)
 {
-    QTemporaryDir folder;
-    QFile file(folder.filePath(u"list.csv"_qs));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("序号,名称\n1,粤A00001\n");
-    file.close();
-    import(file.fileName());
+    import(csvFile("序号,名称\n1,粤A00001\n"));
     calls.pausebtClick();
     EXPECT_FALSE(calls.running());
     EXPECT_EQ(prompter.texts().last(), u"文件内容缺少车辆牌照信息列 ！ "_qs);
@@ -279,12 +282,7 @@ TEST_F(ImportRollCallTest, TheShownRowIsTheOneCalledAndAFailedCallMovesOn)
 
 TEST_F(ImportRollCallTest, AListOfHeadersAloneIsDoneAtOnce)
 {
-    QTemporaryDir folder;
-    QFile file(folder.filePath(u"list.csv"_qs));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("序号,车牌号\n");
-    file.close();
-    import(file.fileName());
+    import(csvFile("序号,车牌号\n"));
     calls.pausebtClick();
     ASSERT_TRUE(calls.running());
     calls.dianmingTimerTimer();

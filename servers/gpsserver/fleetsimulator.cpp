@@ -174,9 +174,9 @@ void FleetSimulator::trackFor(qint64 vehicleId, int seconds, int reports, const 
 void FleetSimulator::reportEvery(qint64 vehicleId, int seconds, const QDateTime& now)
 {
     if (SimVehicle* vehicle = byId(vehicleId)) {
-        vehicle->commandedInterval = qMax(1, seconds);
+        vehicle->commandedInterval = qMax(0, seconds);
         vehicle->commandedReports = -1;
-        vehicle->nextReport = now.addSecs(vehicle->commandedInterval);
+        vehicle->nextReport = now.addSecs(intervalOf(*vehicle));
     }
 }
 

@@ -103,7 +103,7 @@ public:
     // The vehicle reports that many times every so many seconds from now, then at the fleet's
     // interval again; no reports end the tracking.
     void trackFor(qint64 vehicleId, int seconds, int reports, const QDateTime& now);
-    // The vehicle reports every so many seconds from now on.
+    // The vehicle reports every so many seconds from now on; no seconds: at the fleet's interval again.
     void reportEvery(qint64 vehicleId, int seconds, const QDateTime& now);
     void cutFuel(qint64 vehicleId);
     void restoreFuel(qint64 vehicleId);

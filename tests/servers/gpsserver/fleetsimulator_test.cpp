@@ -77,6 +77,12 @@ TEST(FleetSimulator, CommandedIntervalsChangeWhenTheVehicleReports)
              fleet.trackFor(1, 5, 0, start);
          },
          {7, 37}},
+        {"NoIntervalIsTheFleetsAgain",
+         [&](FleetSimulator& fleet) {
+             fleet.reportEvery(1, 7, start);
+             fleet.reportEvery(1, 0, start);
+         },
+         {30, 60}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);

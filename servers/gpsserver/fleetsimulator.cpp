@@ -1,5 +1,6 @@
 #include "fleetsimulator.h"
 
+#include "fixtexts.h"
 #include "jt808vocabulary.h"
 #include "storage.h"
 
@@ -101,11 +102,8 @@ SimFix FleetSimulator::fixOf(const SimVehicle& vehicle, const QDateTime& now) co
     fix.direction = vehicle.heading;
     fix.mileage = vehicle.mileage;
     const bool moving = vehicle.mode == SimVehicle::Mode::Moving && !vehicle.fuelCut;
-    fix.detail = vehicle.fuelCut ? u"断油断电"_qs
-        : !moving                ? u"停车"_qs
-        : vehicle.speed > 80     ? u"超速行驶中"_qs
-                                 : u"正常行驶"_qs;
-    fix.status = moving ? u"ACC开 定位"_qs : u"ACC关 定位"_qs;
+    fix.detail = FixTexts::detail(moving ? vehicle.speed : 0, moving && vehicle.speed > FixTexts::SpeedingKmh, vehicle.fuelCut);
+    fix.status = FixTexts::state(moving);
     return fix;
 }
 

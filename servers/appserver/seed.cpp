@@ -4,6 +4,7 @@
 #include "passwords.h"
 #include "programversion.h"
 #include "seedcommands.h"
+#include "seedtrack.h"
 #include "storage.h"
 
 #include <QRandomGenerator>
@@ -15,9 +16,6 @@
 namespace {
 
 constexpr int FirstCustomer = 27;
-constexpr int FixesPerDay = 12;
-constexpr double CentreLongitude = 113.27;
-constexpr double CentreLatitude = 23.12;
 
 struct TerminalModel {
     int code;
@@ -52,6 +50,28 @@ const T& pick(const QList<T>& list, int index)
     return list[index % list.size()];
 }
 
+struct VehicleKind {
+    QString type;
+    QList<QString> brands;
+};
+
+const QList<VehicleKind> Kinds = {
+    {u"小型轿车"_qs, {u"大众"_qs, u"丰田"_qs, u"本田"_qs, u"比亚迪"_qs, u"吉利"_qs}},
+    {u"中型货车"_qs, {u"东风"_qs, u"解放"_qs, u"福田"_qs, u"江淮"_qs, u"庆铃"_qs}},
+    {u"大型客车"_qs, {u"宇通"_qs, u"金龙"_qs, u"中通"_qs, u"海格"_qs}},
+    {u"出租车"_qs, {u"大众"_qs, u"丰田"_qs, u"比亚迪"_qs, u"现代"_qs}},
+    {u"危险品运输车"_qs, {u"东风"_qs, u"解放"_qs, u"重汽"_qs, u"陕汽"_qs, u"欧曼"_qs}},
+};
+
+// A resident identity card number of someone born in one of the districts, told apart by n.
+QString identityNumber(const QString& district, int n)
+{
+    const QDate birth = QDate(1960, 1, 1).addDays(n * 2777 % 13000);
+    const QString digits =
+        district + DateTimeText::formatDate(birth).remove(u'-') + QStringLiteral("%1").arg(n * 37 % 999 + 1, 3, 10, QLatin1Char('0'));
+    return digits + IdentityCheckCharacter(digits);
+}
+
 QString date(const QDateTime& moment)
 {
     return DateTimeText::formatDate(moment.date());
@@ -83,7 +103,7 @@ public:
         seedVehicles();
         seedCommandCatalogue();
         seedSystemRows();
-        seedTrack();
+        SeedTrack(m_storage, m_options.vehicles, m_options.trackDays, m_now);
         return seedUsers();
     }
 
@@ -97,7 +117,6 @@ private:
         return FirstCustomer + 1 + (vehicle - 1) % (m_options.customers - 1);
     }
 
-    double jitter(double range) { return (m_random.generateDouble() - 0.5) * range; }
     int between(int low, int high) { return int(m_random.bounded(low, high + 1)); }
 
     void seedCustomers()
@@ -128,15 +147,15 @@ private:
 
     void seedVehicles()
     {
-        static const QList<QString> types = {u"小型轿车"_qs, u"中型货车"_qs, u"大型客车"_qs, u"出租车"_qs, u"危险品运输车"_qs};
         static const QList<QString> colours = {u"白色"_qs, u"黑色"_qs, u"蓝色"_qs, u"红色"_qs, u"银色"_qs};
         static const QList<QString> drivers = {u"陈大文"_qs, u"林小明"_qs, u"何志军"_qs, u"郭建华"_qs, u"梁伟"_qs, u"谢婷"_qs};
         static const QList<QString> groups = {u"物流车队"_qs, u"出租车队"_qs, u"无"_qs, u"城配车队"_qs};
         static const QList<QString> districts = {u"天河区"_qs, u"越秀区"_qs, u"海珠区"_qs, u"白云区"_qs, u"番禺区"_qs};
-        static const QString plateLetters = u"ABCDEFGHJK"_qs;
+        static const QList<QString> districtCodes = {u"440106"_qs, u"440104"_qs, u"440105"_qs, u"440111"_qs, u"440113"_qs};
         QList<QVariantList> rows;
         for (int id = 1; id <= m_options.vehicles; ++id) {
             const TerminalModel& model = pick(Models, id);
+            const VehicleKind& kind = pick(Kinds, id);
             const QDateTime fixed = m_now.addDays(-between(30, 900));
             // Some services end, and some inspections and maintenances fall due, within days.
             const QDateTime serviceEnd = id % 17 == 0 ? m_now.addDays(between(2, 12))
@@ -147,18 +166,18 @@ private:
             const int mileage = between(1000, 120000);
             const QString terminal = QString::number(13800000000LL + id);
             rows.append({id, terminal, QString::number(customerOf(id)), QString::number(id % 4),
-                         QStringLiteral("粤%1%2").arg(plateLetters[(id / 100000) % plateLetters.size()]).arg(id % 100000, 5, 10, QLatin1Char('0')),
-                         QStringLiteral("%1号车").arg(id), pick(types, id), pick(colours, id), u"123456"_qs, pick(drivers, id),
-                         QStringLiteral("440106%1").arg(19800101 + id), QStringLiteral("E%1").arg(700000 + id),
+                         SeededPlate(id),
+                         QStringLiteral("%1号车").arg(id), kind.type, pick(colours, id), u"123456"_qs, pick(drivers, id),
+                         identityNumber(pick(districtCodes, id + 2), 2 * id + 1), QStringLiteral("E%1").arg(700000 + id),
                          QStringLiteral("LGB%1").arg(10000000 + id), model.code, u"标准安装，带油量传感器"_qs, terminal,
-                         QStringLiteral("44010619%1").arg(80000000 + id), QStringLiteral("139%1").arg(20000000 + id),
+                         identityNumber(pick(districtCodes, id), 2 * id), QStringLiteral("139%1").arg(20000000 + id),
                          QStringLiteral("137%1").arg(30000000 + id), u"无"_qs, DateTimeText::formatDateTime(fixed),
                          DateTimeText::formatDateTime(serviceEnd), u"开门"_qs, u"关门"_qs, u"ACC开"_qs, u"ACC关"_qs,
                          u"重车"_qs, u"空车"_qs, u"正常"_qs, u"报警"_qs, 30, 30, 300, 60.0 + id % 5 * 20, QString(),
                          pick(drivers, id + 1), pick(drivers, id + 2), pick(drivers, id + 3), u"何师傅"_qs,
                          DateTimeText::formatDateTime(fixed), u"天河安装点"_qs, u"王业务"_qs, u"李录入"_qs, u"赵测试"_qs,
-                         u"600"_qs, u"年付"_qs, date(fixed), u"天河测试场"_qs, pick(types, id + 1), u"无"_qs, date(fixed.addDays(-20)),
-                         inspection, maintenance, QString::number(mileage / 10000 * 10000 + 10000),
+                         u"600"_qs, u"年付"_qs, date(fixed), u"天河测试场"_qs, pick(kind.brands, id / int(Kinds.size())), u"无"_qs,
+                         date(fixed.addDays(-20)), inspection, maintenance, QString::number(mileage / 10000 * 10000 + 10000),
                          QString::number(id % 7 == 0 ? mileage + 20000 : mileage), pick(groups, id), u"广东省"_qs, u"广州市"_qs,
                          pick(districts, id), model.name, QStringLiteral("广州市%1中山大道%2号").arg(pick(districts, id)).arg(id),
                          id % 9 == 0 ? u"请于本周内保养"_qs : QString(), u"移动"_qs, u"GPS车载终端"_qs, u"GPRS"_qs,
@@ -215,64 +234,6 @@ private:
                            QString(), QString()}});
         m_storage.insert(u"T_system_version_control"_qs, {u"Ver1"_qs, u"Ver2"_qs, u"Ver3"_qs}, {{QString::fromLatin1(ProgramVersion::Major), QString::fromLatin1(ProgramVersion::Minor),
                            QString::fromLatin1(ProgramVersion::Patch)}});
-    }
-
-    void seedTrack()
-    {
-        static const QList<QString> states = {u"ACC开,定位"_qs, u"ACC关,定位"_qs, u"ACC开,超速"_qs};
-        static const QList<QString> moving = {u"行驶"_qs, u"停车"_qs, u"怠速"_qs};
-        QList<QVariantList> fixes;
-        QList<QVariantList> daily;
-        QList<QVariantList> last;
-        const QDateTime firstDay(m_now.date().addDays(-(m_options.trackDays - 1)), QTime(0, 0));
-        for (int id = 1; id <= m_options.vehicles; ++id) {
-            double longitude = CentreLongitude + jitter(0.3);
-            double latitude = CentreLatitude + jitter(0.3);
-            double mileage = between(1000, 120000);
-            QVariantList latest;
-            for (int day = 0; day < m_options.trackDays; ++day) {
-                QVariantList dayLast;
-                for (int fix = 0; fix < FixesPerDay; ++fix) {
-                    const QDateTime gpsTime = firstDay.addDays(day).addSecs(fix * 7200 + between(0, 3600));
-                    if (gpsTime > m_now) {
-                        break;
-                    }
-                    const double speed = fix % 4 == 0 ? 0 : between(10, 90);
-                    const int head = between(0, 359);
-                    longitude += jitter(0.02);
-                    latitude += jitter(0.02);
-                    mileage += speed * 0.5;
-                    // The first vehicle's odometer slips back once a day, for the history's analysis to find.
-                    if (id == 1 && fix == 1) {
-                        mileage -= speed * 0.5 + 3;
-                    }
-                    const QString gps = DateTimeText::formatDateTime(gpsTime);
-                    const QString received = DateTimeText::formatDateTime(gpsTime.addSecs(between(1, 5)));
-                    fixes.append({id, QStringLiteral("粤A%1").arg(id % 100000, 5, 10, QLatin1Char('0')), gps, received,
-                                  longitude, latitude, speed, head, pick(states, fix), pick(moving, fix), mileage,
-                                  between(10, 60), between(20, 35), u"0"_qs, u"TRUE"_qs});
-                    dayLast = {id, date(gpsTime), gps, received, longitude, latitude, speed, head, pick(states, fix),
-                               pick(moving, fix), mileage, u"TRUE"_qs};
-                }
-                if (!dayLast.isEmpty()) {
-                    daily.append(dayLast);
-                    latest = dayLast;
-                }
-            }
-            if (!latest.isEmpty()) {
-                latest.removeAt(1);
-                last.append(latest);
-            }
-        }
-        m_storage.insert(u"GpsTrack"_qs,
-                         {u"MobileID"_qs, u"CarCode"_qs, u"GpsTime"_qs, u"RecvTime"_qs, u"Longitude"_qs, u"Latitude"_qs,
-                          u"Speed"_qs, u"Head"_qs, u"GpsState"_qs, u"UserStatu"_qs, u"Mileages"_qs, u"OilCapacity"_qs,
-                          u"Temperature"_qs, u"Flag"_qs, u"GpsValid"_qs},
-                         fixes);
-        const QStringList positionColumns = {u"GpsTime"_qs, u"Recvtime"_qs, u"Longitude"_qs, u"Latitude"_qs, u"Speed"_qs,
-                                             u"Head"_qs, u"GpsState"_qs, u"UserStatu"_qs, u"Mileages"_qs, u"GpsValid"_qs};
-        m_storage.insert(u"EveryDayLastGpsLog"_qs, QStringList{u"MobileID"_qs, u"LogDay"_qs} + positionColumns, daily);
-        m_storage.insert(u"LastGpsLog"_qs, QStringList{u"MobileID"_qs} + positionColumns, last);
     }
 
     QList<SeededUser> seedUsers()
@@ -336,6 +297,22 @@ private:
 };
 
 } // namespace
+
+QString SeededPlate(int vehicle)
+{
+    static const QString letters = u"ABCDEFGHJK"_qs;
+    return QStringLiteral("粤%1%2").arg(letters[(vehicle / 100000) % letters.size()]).arg(vehicle % 100000, 5, 10, QLatin1Char('0'));
+}
+
+QChar IdentityCheckCharacter(QStringView digits)
+{
+    static constexpr int Weights[] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
+    int sum = 0;
+    for (int i = 0; i < 17; ++i) {
+        sum += digits[i].digitValue() * Weights[i];
+    }
+    return QChar(u"10X98765432"[sum % 11]);
+}
 
 QList<SeededUser> SeedFleet(Storage& storage, const SeedOptions& options, const QDateTime& now)
 {

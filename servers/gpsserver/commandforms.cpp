@@ -37,6 +37,9 @@ constexpr CommandField DateTime{Kind::DateTime};
 constexpr CommandField PackedDateTime{Kind::PackedDateTime};
 constexpr CommandField Address{Kind::Address};
 constexpr CommandField Blank{Kind::Blank};
+// The client's forms allow larger numbers, but a terminal told a port beyond TCP's would drop off
+// the link: it does not read such a command.
+constexpr CommandField Port = Int(1, 65535);
 
 constexpr CommandForm Forms[] = {
     {0, {Zero}, nullptr, nullptr, RollCall},
@@ -80,6 +83,8 @@ constexpr CommandForm Forms[] = {
     {35, {Int(1, 1)}, u"流量查询", u"本月已用流量2048KB"},
     {36, {Index(2)}, u"TCP回传模式", u"设置成功"},
     {43, {Index(9)}, u"中控锁", u"执行成功"},
+    // No interval: the terminal's own again.
+    {45, {Zero}, u"回传间隔", u"已恢复默认间隔", ReportEvery},
     {45, {Int(1, 99999)}, u"回传间隔", u"%1秒", ReportEvery},
     {46, {Zero}, u"车门控制", u"车门已关闭"},
     {46, {Int(1, 1)}, u"车门控制", u"车门已打开"},
@@ -117,7 +122,7 @@ constexpr CommandForm Forms[] = {
     {10, {Int(0, 31), Base64Text}, u"调度信息", u"终端已收到"},
     {12, {Zero, Zero, Longitude, Latitude, Longitude, Latitude}, u"电子围栏", u"已禁止所有围栏"},
     {12, {Int(1, 64), Index(6), Longitude, Latitude, Longitude, Latitude}, u"电子围栏", u"%1号围栏已设置"},
-    {17, {Address, Int(1, 1048575), Int(0, 65535)}, u"中心IP", u"%1:%2"},
+    {17, {Address, Port, Int(0, 65535)}, u"中心IP", u"%1:%2"},
     {18, {Zero, Text}, u"APN查询", u"APN：CMNET"},
     {18, {Int(1, 1), Text}, u"APN设置", u"APN：%2"},
     {22, {Int(1, 16), Index(3), Text}, u"通话号段", u"设置成功"},
@@ -134,7 +139,7 @@ constexpr CommandForm Forms[] = {
     {41, {Int(0, 6553500), Int(0, 6553500)}, u"行车记录数据", u"记录%1至%2回传中"},
     {42, {Index(4), Int(0, 7), Int(0, 30), Index(4)}, u"图片传输", u"执行成功"},
     {47, {Int(0, 255)}, u"停车报警", u"%1分钟"},
-    {48, {Int(1, 2), Address, Int(1, 655350)}, u"更改IP地址", u"%2:%3"},
+    {48, {Int(1, 2), Address, Port}, u"更改IP地址", u"%2:%3"},
     {56, {Index(3), Longitude, Latitude, Longitude, Latitude, Index(4)}, u"电子围栏", u"执行成功"},
     {57, {Int(0, 255), Digits(8)}, u"自动回传图片", u"设置成功"},
     {59, {Digits(3)}, u"图像报警触发", u"设置成功"},

@@ -1,5 +1,7 @@
 #include "fleetsimulator.h"
 
+#include "fixtexts.h"
+#include "jt808vocabulary.h"
 #include "storage.h"
 
 #include <cmath>
@@ -10,21 +12,32 @@ constexpr double KilometresPerDegree = 111.0;
 // Vehicles turn back towards the centre beyond this distance in degrees.
 constexpr double Reach = 0.25;
 
-struct AlarmKind {
-    int alarmClass;
-    const char16_t* name;
-    const char16_t* description;
-};
-
-constexpr AlarmKind AlarmKinds[] = {
-    {0, u"紧急报警(SOS)：3次", u"驾驶员按下紧急按钮"},
-    {1, u"天线开路报警", u"天线开路"},
-    {2, u"超速报警", u"超速行驶中"},
-    {3, u"非法点火报警", u"非法点火"},
-    {5, u"主电源断电报警", u"主电源断开"},
-};
-
 } // namespace
+
+const QList<SimAlarmKind>& SimAlarmKinds()
+{
+    static const QList<SimAlarmKind> kinds = [] {
+        struct Raised {
+            int jt808Bit;
+            const char16_t* name;
+            const char16_t* description;
+        };
+        constexpr Raised raised[] = {
+            {0, u"紧急报警(SOS)：3次", u"驾驶员按下紧急按钮"},
+            {5, u"天线开路报警", u"天线开路"},
+            {1, u"超速报警", u"超速行驶中"},
+            {27, u"非法点火报警", u"非法点火"},
+            {8, u"主电源断电报警", u"主电源断开"},
+        };
+        QList<SimAlarmKind> list;
+        for (const Raised& kind : raised) {
+            list.append({Jt808AlarmKinds()[kind.jt808Bit].alarmClass, kind.jt808Bit, QString::fromUtf16(kind.name),
+                         QString::fromUtf16(kind.description)});
+        }
+        return list;
+    }();
+    return kinds;
+}
 
 FleetSimulator::FleetSimulator(QList<SimVehicle> vehicles, const Options& options, const QDateTime& now)
     : m_options(options)
@@ -89,11 +102,8 @@ SimFix FleetSimulator::fixOf(const SimVehicle& vehicle, const QDateTime& now) co
     fix.direction = vehicle.heading;
     fix.mileage = vehicle.mileage;
     const bool moving = vehicle.mode == SimVehicle::Mode::Moving && !vehicle.fuelCut;
-    fix.detail = vehicle.fuelCut ? u"断油断电"_qs
-        : !moving                ? u"停车"_qs
-        : vehicle.speed > 80     ? u"超速行驶中"_qs
-                                 : u"正常行驶"_qs;
-    fix.status = moving ? u"ACC开 定位"_qs : u"ACC关 定位"_qs;
+    fix.detail = FixTexts::detail(moving ? vehicle.speed : 0, moving && vehicle.speed > FixTexts::SpeedingKmh, vehicle.fuelCut);
+    fix.status = FixTexts::state(moving);
     return fix;
 }
 
@@ -129,9 +139,8 @@ QList<SimAlarm> FleetSimulator::alarms(const QDateTime& now, double elapsedSecon
         if (!IsSimulated(vehicle)) {
             continue;
         }
-        const AlarmKind& kind = AlarmKinds[m_random.bounded(quint32(std::size(AlarmKinds)))];
-        raised.append({&vehicle, kind.alarmClass, QString::fromUtf16(kind.name), QString::fromUtf16(kind.description), now,
-                       vehicle.speed});
+        const QList<SimAlarmKind>& kinds = SimAlarmKinds();
+        raised.append({&vehicle, &kinds[qsizetype(m_random.bounded(quint32(kinds.size())))], now, vehicle.speed});
     }
     return raised;
 }
@@ -163,9 +172,9 @@ void FleetSimulator::trackFor(qint64 vehicleId, int seconds, int reports, const 
 void FleetSimulator::reportEvery(qint64 vehicleId, int seconds, const QDateTime& now)
 {
     if (SimVehicle* vehicle = byId(vehicleId)) {
-        vehicle->commandedInterval = qMax(1, seconds);
+        vehicle->commandedInterval = qMax(0, seconds);
         vehicle->commandedReports = -1;
-        vehicle->nextReport = now.addSecs(vehicle->commandedInterval);
+        vehicle->nextReport = now.addSecs(intervalOf(*vehicle));
     }
 }
 

@@ -53,11 +53,22 @@ struct SimFix {
     QString status;
 };
 
-struct SimAlarm {
-    const SimVehicle* vehicle = nullptr;
-    int alarmClass = 0;
+// An alarm the simulator raises: its class (the alarm line's sub type), the name and description
+// dispatchers read, and the JT/T 808 alarm bit a simulated terminal of that standard sets for it.
+struct SimAlarmKind {
+    int alarmClass;
+    int jt808Bit;
     QString name;
     QString description;
+};
+
+// Every kind of alarm the simulator raises. A kind's class is the one its JT/T 808 bit has, so
+// that an alarm is as severe whether its vehicle reports over the line or as a JT/T 808 terminal.
+const QList<SimAlarmKind>& SimAlarmKinds();
+
+struct SimAlarm {
+    const SimVehicle* vehicle = nullptr;
+    const SimAlarmKind* kind = nullptr;
     QDateTime time;
     double speed = 0;
 };
@@ -92,7 +103,7 @@ public:
     // The vehicle reports that many times every so many seconds from now, then at the fleet's
     // interval again; no reports end the tracking.
     void trackFor(qint64 vehicleId, int seconds, int reports, const QDateTime& now);
-    // The vehicle reports every so many seconds from now on.
+    // The vehicle reports every so many seconds from now on; no seconds: at the fleet's interval again.
     void reportEvery(qint64 vehicleId, int seconds, const QDateTime& now);
     void cutFuel(qint64 vehicleId);
     void restoreFuel(qint64 vehicleId);

@@ -753,11 +753,11 @@ void GpsServer::step(double elapsedSeconds)
     }
     for (const SimAlarm& alarm : m_fleet.alarms(now, elapsedSeconds)) {
         if (alarm.vehicle->viaJt808) {
-            m_jt808Fleet->raise(*alarm.vehicle, alarm.alarmClass);
+            m_jt808Fleet->raise(*alarm.vehicle, *alarm.kind);
             continue;
         }
-        raise({alarm.vehicle->id, alarm.vehicle->terminal, alarm.alarmClass, alarm.name, alarm.description, alarm.time, now,
-               alarm.vehicle->longitude, alarm.vehicle->latitude, alarm.speed, alarm.vehicle->heading},
+        raise({alarm.vehicle->id, alarm.vehicle->terminal, alarm.kind->alarmClass, alarm.kind->name, alarm.kind->description,
+               alarm.time, now, alarm.vehicle->longitude, alarm.vehicle->latitude, alarm.speed, alarm.vehicle->heading},
               batch);
     }
     m_writer.push(std::move(batch));

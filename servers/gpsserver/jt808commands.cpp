@@ -28,9 +28,14 @@ std::optional<Jt808Command> temporaryTracking(const CommandPayload& command, Jt8
                                       : QStringLiteral("间隔%1秒，有效期%2秒").arg(tracking.interval).arg(tracking.validity)};
 }
 
+// The standard's default interval is above 0: a terminal is not told none.
 std::optional<Jt808Command> reportInterval(const CommandPayload& command, Jt808Edition)
 {
-    const quint32 seconds = quint32(qMax(0, command.integer(0)));
+    const int interval = command.integer(0);
+    if (interval <= 0) {
+        return std::nullopt;
+    }
+    const quint32 seconds = quint32(interval);
     return Jt808Command{Jt808Id::SetParameters, Jt808ParametersBody({Jt808DwordParameter(Jt808Parameter::DefaultInterval, seconds)}),
                         QStringLiteral("回传间隔"), QStringLiteral("间隔%1秒").arg(seconds)};
 }

@@ -25,24 +25,6 @@ constexpr int GapReports = 4;
 // Fixes a terminal keeps while it cannot send.
 constexpr qsizetype MaxKept = 200;
 
-// The simulator's alarm classes as JT/T 808 alarm bits.
-constexpr struct {
-    int alarmClass;
-    quint32 bit;
-} AlarmBits[] = {
-    {0, Jt808Alarm::Emergency}, {1, Jt808Alarm::AntennaOpen}, {2, Jt808Alarm::Overspeed}, {3, 1u << 27}, {5, 1u << 8},
-};
-
-quint32 alarmBitOf(int alarmClass)
-{
-    for (const auto& entry : AlarmBits) {
-        if (entry.alarmClass == alarmClass) {
-            return entry.bit;
-        }
-    }
-    return 0;
-}
-
 } // namespace
 
 class Jt808FleetTerminals::Terminal {
@@ -85,9 +67,9 @@ public:
         send(Jt808Id::Location, Jt808LocationBody(location));
     }
 
-    void raise(int alarmClass)
+    void raise(int bit)
     {
-        m_alarm |= alarmBitOf(alarmClass);
+        m_alarm |= 1u << bit;
         m_alarmReports = AlarmReports;
         if (const std::optional<SimFix> fix = m_fleet.reportNow(m_vehicle.id, m_clock.now()); fix && m_authenticated) {
             send(Jt808Id::Location, Jt808LocationBody(locationOf(*fix)));
@@ -323,9 +305,9 @@ void Jt808FleetTerminals::report(const SimFix& fix)
     }
 }
 
-void Jt808FleetTerminals::raise(const SimVehicle& vehicle, int alarmClass)
+void Jt808FleetTerminals::raise(const SimVehicle& vehicle, const SimAlarmKind& kind)
 {
     if (Terminal* terminal = m_byVehicle.value(vehicle.id)) {
-        terminal->raise(alarmClass);
+        terminal->raise(kind.jt808Bit);
     }
 }

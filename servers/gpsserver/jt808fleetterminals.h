@@ -9,6 +9,7 @@
 class Clock;
 class FleetSimulator;
 class QTimer;
+struct SimAlarmKind;
 struct SimFix;
 struct SimVehicle;
 
@@ -27,8 +28,8 @@ public:
 
     // A report the fleet made for one of these vehicles.
     void report(const SimFix& fix);
-    // An alarm of the simulator's class comes on the vehicle's terminal and is reported at once.
-    void raise(const SimVehicle& vehicle, int alarmClass);
+    // The alarm's bit comes on at the vehicle's terminal and is reported at once.
+    void raise(const SimVehicle& vehicle, const SimAlarmKind& kind);
 
 private:
     class Terminal;

@@ -1,5 +1,6 @@
 #include "jt808vocabulary.h"
 
+#include "fixtexts.h"
 #include "jt808location.h"
 
 namespace {
@@ -95,11 +96,6 @@ QString Jt808StatusText(const Jt808Location& location)
 
 QString Jt808DetailText(const Jt808Location& location)
 {
-    if ((location.status & (Jt808Status::OilCut | Jt808Status::CircuitCut)) != 0) {
-        return QStringLiteral("断油断电");
-    }
-    if ((location.alarm & Jt808Alarm::Overspeed) != 0) {
-        return QStringLiteral("超速行驶中");
-    }
-    return location.speed > 0 ? QStringLiteral("正常行驶") : QStringLiteral("停车");
+    return FixTexts::detail(location.speed, (location.alarm & Jt808Alarm::Overspeed) != 0,
+                            (location.status & (Jt808Status::OilCut | Jt808Status::CircuitCut)) != 0);
 }

@@ -1,6 +1,8 @@
 #include "fleetsimulator.h"
+#include "jt808location.h"
 #include "storage.h"
 
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -75,6 +77,12 @@ TEST(FleetSimulator, CommandedIntervalsChangeWhenTheVehicleReports)
              fleet.trackFor(1, 5, 0, start);
          },
          {7, 37}},
+        {"NoIntervalIsTheFleetsAgain",
+         [&](FleetSimulator& fleet) {
+             fleet.reportEvery(1, 7, start);
+             fleet.reportEvery(1, 0, start);
+         },
+         {30, 60}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -120,6 +128,29 @@ TEST(FleetSimulator, CutFuelStopsTheVehicleWhereItIsUntilRestored)
     ASSERT_FALSE(restored.isEmpty());
     EXPECT_GT(restored.last().speed, 0);
     EXPECT_NE(std::pair(restored.last().longitude, restored.last().latitude), std::pair(cut.first().longitude, cut.first().latitude));
+}
+
+// Seats record class 0 as a masked alarm and anything but 1 and 2 as undefined: every alarm the
+// fleet raises is ordinary or severe, the emergency severe and confirmable at a JT/T 808 terminal.
+TEST(FleetSimulator, AlarmsAreOrdinaryOrSevereAndTheEmergencySevere)
+{
+    const QDateTime start(QDate(2026, 12, 1), QTime(8, 0));
+    FleetSimulator::Options options;
+    options.alarmsPerSecond = 50;
+    FleetSimulator fleet(fleetOf(10), options, start);
+    QSet<const SimAlarmKind*> raised;
+    for (int second = 1; second <= 10; ++second) {
+        for (const SimAlarm& alarm : fleet.alarms(start.addSecs(second), 1)) {
+            raised.insert(alarm.kind);
+            EXPECT_TRUE(alarm.kind->alarmClass == 1 || alarm.kind->alarmClass == 2) << alarm.kind->name.toStdString();
+        }
+    }
+    EXPECT_EQ(raised.size(), SimAlarmKinds().size()) << "every kind came up";
+    const auto emergency = std::find_if(SimAlarmKinds().begin(), SimAlarmKinds().end(),
+                                        [](const SimAlarmKind& kind) { return kind.name.startsWith(u"紧急报警"); });
+    ASSERT_NE(emergency, SimAlarmKinds().end());
+    EXPECT_EQ(emergency->alarmClass, 2);
+    EXPECT_EQ(1u << emergency->jt808Bit, Jt808Alarm::Emergency);
 }
 
 TEST(FleetSimulator, OdometersGoOnFromTheStoredOnes)

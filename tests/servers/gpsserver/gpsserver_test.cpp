@@ -265,6 +265,11 @@ TEST_F(GpsServerTest, CommandsAreReadAsTheirTerminalsReadThem)
         {"IntervalBelowItsRange", admin.get(), 10, u"1,2,10"_qs, {u"1"_qs}},
         {"UnknownCode", admin.get(), 11, u"999,0"_qs, {u"1"_qs}},
         {"GarbageBase64", admin.get(), 12, u"37,5,@@@"_qs, {u"1"_qs}},
+        {"CentreAtTheHighestPort", admin.get(), 13, u"17,10.0.0.1,65535,3"_qs, {u"0"_qs, u"6"_qs, u"中心IP:10.0.0.1:65535"_qs}},
+        {"CentreBeyondThePorts", admin.get(), 14, u"17,10.0.0.1,65536,3"_qs, {u"1"_qs}},
+        {"NewAddressBeyondThePorts", admin.get(), 16, u"48,1,10.0.0.1,655350"_qs, {u"1"_qs}},
+        {"NewAddressAtPortZero", admin.get(), 17, u"48,2,10.0.0.1,0"_qs, {u"1"_qs}},
+        {"NoReportInterval", admin.get(), 18, u"45,0"_qs, {u"0"_qs, u"6"_qs, u"回传间隔:已恢复默认间隔"_qs}},
         {"SilentVehicle", admin.get(), 20, u"6,0"_qs, {u"2"_qs}},
         {"OutsideTheRange", agent.get(), 2, u"6,0"_qs, {u"3"_qs}},
     };
@@ -293,6 +298,9 @@ TEST_F(GpsServerTest, CommandsAreReadAsTheirTerminalsReadThem)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         EXPECT_EQ(heard[test.client].value(terminal(test.vehicle)), test.heard);
+        if (test.heard == QStringList{u"1"_qs}) {
+            EXPECT_TRUE(quiet->output().contains(u"command to %1 is not interpreted"_qs.arg(terminal(test.vehicle))));
+        }
     }
 }
 

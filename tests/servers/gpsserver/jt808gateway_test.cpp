@@ -1,4 +1,5 @@
 #include "base64.h"
+#include "fleetsimulator.h"
 #include "gbk.h"
 #include "jt808location.h"
 #include "jt808vocabulary.h"
@@ -403,20 +404,22 @@ TEST(Jt808SimulatedTerminals, ReportRaiseAlarmsAndAnswerThroughTheGateway)
     // Vehicles 2, 5 and 8 are the JT/T 808 ones; their alarms carry the gateway's names.
     const QStringList jt808 = {terminalOf(2), terminalOf(5), terminalOf(8)};
     QMap<QString, int> positions;
-    QStringList alarmNames;
+    QList<ReceivedLine> alarms;
     const bool heard = admin.waitFor([&](const ReceivedLine& line) {
         if (line.kind == LinkKinds::PositionReport && jt808.contains(line.fields.value(0))) {
             ++positions[line.fields.value(0)];
         } else if (line.kind.mainType == LinkKinds::AlarmReport.mainType && jt808.contains(line.fields.value(0))) {
-            alarmNames << line.fields.value(9);
+            alarms << line;
         }
-        return positions.size() == 3 && positions.value(terminalOf(2)) >= 3 && !alarmNames.isEmpty();
+        return positions.size() == 3 && positions.value(terminalOf(2)) >= 3 && !alarms.isEmpty();
     }, 20000).has_value();
-    ASSERT_TRUE(heard) << positions.size() << ' ' << alarmNames.size() << server.output().toStdString();
-    for (const QString& name : alarmNames) {
-        EXPECT_TRUE(std::any_of(Jt808AlarmKinds().begin(), Jt808AlarmKinds().end(),
-                                [&](const Jt808AlarmKind& kind) { return name == QString::fromUtf16(kind.name); }))
-            << name.toStdString();
+    ASSERT_TRUE(heard) << positions.size() << ' ' << alarms.size() << server.output().toStdString();
+    // Each is the bit of one of the simulator's kinds, of that kind's class.
+    for (const ReceivedLine& alarm : alarms) {
+        const QString name = alarm.fields.value(9);
+        EXPECT_TRUE(std::any_of(SimAlarmKinds().begin(), SimAlarmKinds().end(), [&](const SimAlarmKind& kind) {
+            return name == QString::fromUtf16(Jt808AlarmKinds()[kind.jt808Bit].name) && alarm.kind.subType == kind.alarmClass;
+        })) << alarm.kind.subType << ' ' << name.toStdString();
     }
     EXPECT_TRUE(server.output().contains(u"JT/T 808 terminal 013800000002 registered"_qs)) << server.output().toStdString();
     EXPECT_TRUE(server.output().contains(u"JT/T 808 terminal 00000000013800000005 (粤A00005) authenticated"_qs));

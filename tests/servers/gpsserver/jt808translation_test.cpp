@@ -61,8 +61,8 @@ INSTANTIATE_TEST_SUITE_P(Codes, Jt808TranslationTest, testing::ValuesIn(Translat
 
 TEST(Jt808Translation, CodesATerminalCannotReadHaveNoMessage)
 {
-    // Fuel cut, cold start, a custom alarm (code 10's other form), a fence.
-    for (const char* payload : {"11,1", "7,0", "10,1,1,1", "12,1,1,113.1,23.1,113.5,23.5"}) {
+    // Fuel cut, cold start, a custom alarm (code 10's other form), a fence, no report interval.
+    for (const char* payload : {"11,1", "7,0", "10,1,1,1", "12,1,1,113.1,23.1,113.5,23.5", "45,0"}) {
         CommandPayload command;
         QString error;
         ASSERT_TRUE(ReadCommandPayload(payload, command, error)) << payload;

@@ -1,5 +1,7 @@
 #include "historymessages.h"
 
+#include "historychannel.h"
+
 #include <QCoreApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -18,7 +20,7 @@ HistoryMessages::HistoryMessages(qint64 number, QObject* parent)
     , m_number(number)
     , m_server(new QLocalServer(this))
 {
-    const QString name = ServerName(number);
+    const QString name = HistoryChannel::SocketName(QString::number(number));
     // A name left behind by an ended run of this program would refuse the new server.
     QLocalServer::removeServer(name);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -37,11 +39,6 @@ qint64 HistoryMessages::NextNumber()
 {
     static std::atomic<int> count{0};
     return QCoreApplication::applicationPid() * 100 + count++ % 100;
-}
-
-QString HistoryMessages::ServerName(qint64 number)
-{
-    return QStringLiteral("monitor_client-msg-%1").arg(number);
 }
 
 void HistoryMessages::accept()
@@ -73,9 +70,9 @@ void HistoryMessages::read(QLocalSocket& socket)
         if (fields.size() != 3 || !ok[0] || !ok[1] || !ok[2]) {
             continue;
         }
-        if (message == ProgressMessage) {
+        if (message == HistoryChannel::ProgressMessage) {
             emit progress(wParam, lParam);
-        } else if (message == StatusMessage) {
+        } else if (message == HistoryChannel::StatusMessage) {
             emit status(wParam, lParam);
         }
     }

@@ -4,15 +4,12 @@
 
 class QLocalServer;
 
-// The query program's messages: it connects to the local socket "monitor_client-msg-<number>"
-// and writes "<message> <wParam> <lParam>" lines, 1124 for progress and 2024 for status.
+// The query program's messages (HistoryChannel): it connects to the window's local socket and
+// writes a line per message.
 class HistoryMessages final : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int ProgressMessage = 1124;
-    static constexpr int StatusMessage = 2024;
-
     // Listens under the number; false when the name cannot be taken.
     explicit HistoryMessages(qint64 number, QObject* parent = nullptr);
     ~HistoryMessages() override;
@@ -21,7 +18,6 @@ public:
     // A number no other message server of this machine uses: the process id and a count.
     static qint64 NextNumber();
     bool listening() const;
-    static QString ServerName(qint64 number);
     // Reads what the programs wrote and is waiting, so that their last lines count before
     // anything that follows their end.
     void drain();

@@ -1,15 +1,12 @@
 #include "clientmessages.h"
 
+#include "historychannel.h"
+
 namespace {
 
 constexpr int WaitMs = 2000;
 
 } // namespace
-
-QString ClientMessages::serverName(const QString& window)
-{
-    return QStringLiteral("monitor_client-msg-") + window;
-}
 
 ClientMessages::~ClientMessages()
 {
@@ -19,18 +16,18 @@ ClientMessages::~ClientMessages()
 bool ClientMessages::open(const QString& window, qint64 sequence)
 {
     m_sequence = sequence;
-    m_socket.connectToServer(serverName(window), QIODevice::WriteOnly);
+    m_socket.connectToServer(HistoryChannel::SocketName(window), QIODevice::WriteOnly);
     return m_socket.waitForConnected(WaitMs);
 }
 
 void ClientMessages::status(HistoryEvent event)
 {
-    send(StatusMessage, int(event));
+    send(HistoryChannel::StatusMessage, int(event));
 }
 
 void ClientMessages::progress(int position)
 {
-    send(ProgressMessage, position);
+    send(HistoryChannel::ProgressMessage, position);
 }
 
 void ClientMessages::send(int message, qint64 value)

@@ -6,17 +6,12 @@
 // How the query goes, as the client's window hears of it.
 enum class HistoryEvent { Failed = 0, Started = 1, Connected = 2, Fetched = 3, TransferStarted = 4, TransferDone = 5 };
 
-// Messages to the client's window over its local socket "monitor_client-msg-<window>": a line
+// Messages to the client's window over its local socket (HistoryChannel): a line
 // "<message> <wParam> <lParam>\n" each, wParam being the query's sequence number. Each line is
 // handed to the system before the next step, so that the window sees the steps as they happen.
 // Without a listening window the messages go nowhere.
 class ClientMessages {
 public:
-    static constexpr int ProgressMessage = 1124;
-    static constexpr int StatusMessage = 2024;
-
-    static QString serverName(const QString& window);
-
     ClientMessages() = default;
     ~ClientMessages();
     ClientMessages(const ClientMessages&) = delete;

@@ -45,7 +45,7 @@ HistoryCommandLine HistoryCommandLine::parse(const QStringList& arguments)
     if (arguments.size() != Count) {
         return refuse(QStringLiteral("expected %1 arguments, got %2").arg(int(Count)).arg(arguments.size()));
     }
-    HistoryQuery query;
+    HistoryRequest query;
     query.host = arguments[Host];
     const std::optional<qint64> port = integer(arguments[Port]);
     const std::optional<qint64> kind = integer(arguments[Kind]);

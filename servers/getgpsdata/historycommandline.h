@@ -1,6 +1,6 @@
 #pragma once
 
-#include "historyquery.h"
+#include "historyrequest.h"
 
 #include <QStringList>
 
@@ -11,7 +11,7 @@
 //   <vehicle number> <window number> <sequence> <base name>
 // with dates "yyyy-MM-dd" and times "HH:mm:ss".
 struct HistoryCommandLine {
-    std::optional<HistoryQuery> query;
+    std::optional<HistoryRequest> query;
     // Why there is no query.
     QString error;
     // Read even from a malformed line, so that the client's window can be told: empty when the

@@ -66,7 +66,7 @@ struct PagePosition {
     bool operator<(const PagePosition& other) const { return time < other.time || (time == other.time && key < other.key); }
 };
 
-QString pageStatement(const KindPlan& plan, const HistoryQuery& query, const PagePosition& after)
+QString pageStatement(const KindPlan& plan, const HistoryRequest& query, const PagePosition& after)
 {
     return QStringLiteral("SELECT * FROM %1 WHERE MobileID=%2 AND (%3,%4)>('%5',%6) AND %3<='%7' ORDER BY %3,%4 LIMIT %8")
         .arg(plan.table)
@@ -90,7 +90,7 @@ PagePosition lastPosition(const KindPlan& plan, const StatementRows& rows)
 }
 
 // How far through the span a page ending at a time has come, short of the end.
-int percentOf(const HistoryQuery& query, const QDateTime& time)
+int percentOf(const HistoryRequest& query, const QDateTime& time)
 {
     const qint64 span = query.start.secsTo(query.end);
     return span <= 0 ? 0 : int(std::clamp<qint64>(query.start.secsTo(time) * 100 / span, 0, 99));
@@ -108,7 +108,7 @@ QString HistoryFetch::kindName(HistoryKind kind)
     return planOf(kind).name.toString();
 }
 
-HistoryCounts HistoryFetch::run(const HistoryQuery& query, const std::function<void()>& connected, const Page& page)
+HistoryCounts HistoryFetch::run(const HistoryRequest& query, const std::function<void()>& connected, const Page& page)
 {
     const StatementRows vehicle =
         m_server.open(VehicleProvider, QStringLiteral("SELECT * FROM Mobile_Info WHERE ID=%1").arg(query.vehicleId));

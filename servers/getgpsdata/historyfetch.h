@@ -1,6 +1,6 @@
 #pragma once
 
-#include "historyquery.h"
+#include "historyrequest.h"
 #include "historyrecord.h"
 
 #include <QList>
@@ -35,7 +35,7 @@ public:
     // connected runs once the first statement is answered; page for each page fetched, with
     // the records it keeps and how far through the span the pages have come (0..100, 100 for the
     // last). Throws HistoryError.
-    HistoryCounts run(const HistoryQuery& query, const std::function<void()>& connected, const Page& page);
+    HistoryCounts run(const HistoryRequest& query, const std::function<void()>& connected, const Page& page);
 
 private:
     AppServerConnection& m_server;

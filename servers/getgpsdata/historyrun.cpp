@@ -4,6 +4,7 @@
 #include "clientmessages.h"
 #include "datetimetext.h"
 #include "historycommandline.h"
+#include "historychannel.h"
 #include "historyerror.h"
 #include "historyfetch.h"
 #include "historylog.h"
@@ -33,7 +34,7 @@ HistoryRun::ExitCode HistoryRun::run(const QStringList& arguments)
         }
         return MalformedCommandLine;
     }
-    const HistoryQuery& query = *line.query;
+    const HistoryRequest& query = *line.query;
     const QDir folder(m_programFolder + QStringLiteral("/History"));
     if (!folder.mkpath(QStringLiteral("."))) {
         std::fprintf(stderr, "GetGpsData: cannot make %s\n", qUtf8Printable(folder.path()));
@@ -58,7 +59,7 @@ HistoryRun::ExitCode HistoryRun::run(const QStringList& arguments)
         log.write(QStringLiteral("no session token in %1").arg(QString::fromLatin1(SessionVariable)));
     }
     if (!messages.open(query.window, query.sequence)) {
-        log.write(QStringLiteral("no window listens on %1; going on without messages").arg(ClientMessages::serverName(query.window)));
+        log.write(QStringLiteral("no window listens on %1; going on without messages").arg(HistoryChannel::SocketName(query.window)));
     }
     QElapsedTimer elapsed;
     elapsed.start();

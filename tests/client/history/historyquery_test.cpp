@@ -1,4 +1,5 @@
 #include "carinfo.h"
+#include "historychannel.h"
 #include "historymessages.h"
 #include "historyquery.h"
 #include "historystatuslog.h"
@@ -44,7 +45,7 @@ TEST(HistoryMessages, ReadsProgressAndStatusLinesAndNothingElse)
     QObject::connect(&messages, &HistoryMessages::progress, [&](int sequence, int position) { progress.append({sequence, position}); });
     QObject::connect(&messages, &HistoryMessages::status, [&](int sequence, int event) { status.append({sequence, event}); });
     QLocalSocket program;
-    program.connectToServer(HistoryMessages::ServerName(messages.number()));
+    program.connectToServer(HistoryChannel::SocketName(QString::number(messages.number())));
     ASSERT_TRUE(program.waitForConnected(3000));
     program.write("2024 4 1\n1124 4 37\nnonsense\n1124 4\n999 4 1\n2024 4 130\n1124 4 100");
     program.flush();
@@ -213,7 +214,7 @@ TEST_F(HistoryQueryTest, OnlyMessagesOfTheRunningQueryCount)
     installProgram("<DATAPACKET/>", "sleep 1\n");
     query.StartHistoryQuery(request());
     QLocalSocket sender;
-    sender.connectToServer(HistoryMessages::ServerName(channel.number()));
+    sender.connectToServer(HistoryChannel::SocketName(QString::number(channel.number())));
     ASSERT_TRUE(sender.waitForConnected(3000));
     // Sequence 0 is an earlier query's; of the event only the low seven bits count.
     sender.write("2024 0 2\n1124 0 40\n2024 1 2\n1124 1 60\n2024 1 131\n");

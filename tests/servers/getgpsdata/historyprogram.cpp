@@ -1,6 +1,6 @@
 #include "historyprogram.h"
 
-#include "clientmessages.h"
+#include "historychannel.h"
 #include "historyrun.h"
 #include "pumpuntil.h"
 
@@ -63,7 +63,7 @@ HistoryProgram::Outcome HistoryProgram::run(const QStringList& arguments, const 
     QLocalSocket* heard = nullptr;
     QByteArray received;
     if (windowListens) {
-        const QString name = ClientMessages::serverName(arguments.value(WindowPosition));
+        const QString name = HistoryChannel::SocketName(arguments.value(WindowPosition));
         QLocalServer::removeServer(name);
         window.listen(name);
         QObject::connect(&window, &QLocalServer::newConnection, [&] {

@@ -7,7 +7,7 @@
 enum class HistoryKind { Exact, Normal, Coarse, Operations, Alarms };
 
 // One history query as the client asks for it.
-struct HistoryQuery {
+struct HistoryRequest {
     QString host;
     quint16 port = 0;
     HistoryKind kind = HistoryKind::Exact;

@@ -33,7 +33,9 @@ function(orva_test name)
     target_precompile_headers(${name} PRIVATE <gtest/gtest.h> "${PROJECT_SOURCE_DIR}/tests/support/qtprinters.h")
     if(ARG_WHOLE)
         add_test(NAME ${name} COMMAND ${name})
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        # A whole program runs longest: started first, a fresh clone's run (no timings kept yet)
+        # does not end waiting for one of them.
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" COST 100)
     else()
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
             PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
@@ -49,4 +51,22 @@ function(orva_directory_targets directory out)
         list(APPEND found ${below})
     endforeach()
     set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Definitions that carry this build's paths (a program to start, a data folder) go only to the
+# sources that name them: on the target, they would differ between clones in every compilation
+# of the target and its precompiled header, and no clone would find another's in the cache.
+function(orva_path_definitions target)
+    get_target_property(sources ${target} SOURCES)
+    foreach(source IN LISTS sources)
+        get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        file(READ ${path} text)
+        foreach(definition IN LISTS ARGN)
+            string(REGEX MATCH "^[A-Za-z_0-9]+" name "${definition}")
+            string(FIND "${text}" "${name}" at)
+            if(at GREATER -1)
+                set_property(SOURCE ${source} APPEND PROPERTY COMPILE_DEFINITIONS "${definition}")
+            endif()
+        endforeach()
+    endforeach()
 endfunction()

@@ -5,6 +5,17 @@
 #include <QHeaderView>
 #include <QMenu>
 
+namespace {
+
+// Row heights offered, as what they add to the text's height; a grid starts at the standard one.
+constexpr struct {
+    const char16_t* caption;
+    int padding;
+} RowHeights[] = {{u"紧凑", 2}, {u"标准", 6}, {u"宽松", 12}, {u"特大", 24}};
+constexpr int StandardRowPadding = RowHeights[1].padding;
+
+} // namespace
+
 GridView::GridView(GridModel& model, QWidget* parent)
     : QTableView(parent)
     , m_model(model)
@@ -15,7 +26,7 @@ GridView::GridView(GridModel& model, QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     verticalHeader()->hide();
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    setRowHeight(fontMetrics().height() + StandardRowPadding);
     QHeaderView& header = *horizontalHeader();
     header.setSectionsMovable(true);
 
@@ -121,16 +132,6 @@ void GridView::showGroupSpans()
         }
     }
 }
-
-namespace {
-
-// Row heights offered, as what they add to the text's height.
-constexpr struct {
-    const char16_t* caption;
-    int padding;
-} RowHeights[] = {{u"紧凑", 2}, {u"标准", 6}, {u"宽松", 12}, {u"特大", 24}};
-
-} // namespace
 
 void GridView::openHeaderMenu(const QPoint& at)
 {
